@@ -1,0 +1,96 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sx {
+
+const char* const usageText =
+    "usage: stomrax [--headless] [--content DIR] [--data-dir DIR] [--seed N] [--scene NAME] [--level N]\n"
+    "               [--set city|jungle] [--frames N | --seconds S] [--dt SECONDS] [--script FILE]\n"
+    "               [--autoplay] [--screenshot FILE[@FRAME]] [--dump FILE] [--log FILE]\n";
+
+namespace {
+template <class T>
+bool number(const std::string& s, T& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto r = std::from_chars(b, e, out);
+  return r.ec == std::errc() && r.ptr == e;
+}
+}  // namespace
+
+std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--content") { if (!value(o.content)) return {}; }
+    else if (a == "--data-dir") { if (!value(o.dataDir)) return {}; }
+    else if (a == "--scene") { if (!value(o.scene)) return {}; }
+    else if (a == "--script") { if (!value(o.script)) return {}; }
+    else if (a == "--dump") { if (!value(o.dump)) return {}; }
+    else if (a == "--log") { if (!value(o.log)) return {}; }
+    else if (a == "--seed") {
+      if (!value(v)) return {};
+      if (!number(v, o.seed)) { error = "--seed needs a whole number, got \"" + v + "\""; return {}; }
+      o.seedGiven = true;
+    } else if (a == "--level") {
+      if (!value(v)) return {};
+      int n = 0;
+      if (!number(v, n) || n < 1) { error = "--level needs a level number from 1, got \"" + v + "\""; return {}; }
+      o.level = n;
+    } else if (a == "--set") {
+      if (!value(v)) return {};
+      if (v != "city" && v != "jungle") { error = "--set needs city or jungle, got \"" + v + "\""; return {}; }
+      o.levelSet = v;
+    } else if (a == "--frames") {
+      if (!value(v)) return {};
+      long long n = 0;
+      if (!number(v, n) || n < 0) { error = "--frames needs a frame count, got \"" + v + "\""; return {}; }
+      o.frames = n;
+    } else if (a == "--seconds") {
+      if (!value(v)) return {};
+      double s = 0;
+      if (!number(v, s) || !std::isfinite(s) || s < 0) { error = "--seconds needs a number of seconds, got \"" + v + "\""; return {}; }
+      o.seconds = s;
+    } else if (a == "--dt") {
+      if (!value(v)) return {};
+      double s = 0;
+      if (!number(v, s) || !std::isfinite(s) || s <= 0 || s > 1) { error = "--dt needs seconds per frame in (0, 1], got \"" + v + "\""; return {}; }
+      o.dt = s;
+      o.dtGiven = true;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return {};
+      auto at = v.rfind('@');
+      o.screenshot = v.substr(0, at);
+      if (at != std::string::npos) {
+        long long f = 0;
+        if (!number(v.substr(at + 1), f) || f < 0) { error = "--screenshot FILE@FRAME needs a frame number, got \"" + v + "\""; return {}; }
+        o.screenshotFrame = f;
+      }
+      if (o.screenshot.empty()) { error = "--screenshot needs a file name"; return {}; }
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return {};
+    }
+  }
+  if (o.frames && o.seconds) {
+    error = "--frames and --seconds cannot be used together";
+    return {};
+  }
+  return o;
+}
+
+}  // namespace sx

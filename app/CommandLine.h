@@ -1,0 +1,37 @@
+#pragma once
+// The command line of the stomrax executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sx {
+
+struct Options {
+  bool headless = false;
+  std::string content;
+  std::string dataDir;
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  std::string scene;
+  std::optional<int> level;
+  std::string levelSet;  // "city" or "jungle"
+  std::optional<long long> frames;
+  std::optional<double> seconds;
+  double dt = 1.0 / 60.0;
+  bool dtGiven = false;
+  std::string script;
+  bool autoplay = false;
+  std::string screenshot;
+  long long screenshotFrame = -1;
+  std::string dump;
+  std::string log;
+  bool help = false;
+};
+
+extern const char* const usageText;
+
+// Parses argv; on a mistake returns nothing and sets `error`.
+std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+}  // namespace sx

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace sx {
+
+class Engine;
+
+// Installs every engine module and game service the scenes expect.
+void installModules(Engine& engine);
+
+// Runs the executable with these arguments; returns the process exit code.
+int runGame(const std::vector<std::string>& args);
+
+}  // namespace sx

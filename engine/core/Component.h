@@ -1,0 +1,134 @@
+#pragma once
+// Components: behaviour attached to a GameObject, called by the engine at fixed moments.
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/reflect/Describe.h"
+
+namespace sx {
+
+class Engine;
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+struct ControllerColliderHit;
+
+enum Hook : unsigned {
+  HookUpdate = 1u << 0,
+  HookLateUpdate = 1u << 1,
+  HookFixedUpdate = 1u << 2,
+  HookOnGUI = 1u << 3,
+};
+inline constexpr int HookListCount = 4;
+
+class Component : public Object {
+public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  Engine& engine() const;
+  const TypeInfo& type() const { return *type_; }
+
+  // Disabling a component stops its updates but not its routines.
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const { return enableCalled_; }
+
+  // Lifecycle, called by the engine.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnGUI() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // Physics callbacks.
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnControllerColliderHit(const ControllerColliderHit&) {}
+
+  // Lookups on the owning object, as on GameObject.
+  template <class T> T* getComponent() const;
+  template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* getComponentInParent() const;
+  bool compareTag(std::string_view tag) const;
+
+  // Routines belong to this component.
+  RoutineHandle startRoutine(Routine&& r);
+  void stopRoutine(RoutineHandle h);
+  void stopAllRoutines();
+
+  // By-name calls of this component's declared operations, in scaled seconds.
+  void invoke(std::string_view op, float delay);
+  void invokeRepeating(std::string_view op, float delay, float interval);
+  void cancelInvoke(std::string_view op);
+  void cancelInvoke();
+  bool isInvoking(std::string_view op) const;
+
+  // Calls a declared operation of this component by name; false when it has none.
+  CallResult call(std::string_view op, const Value& arg = {});
+
+private:
+  friend class Engine;
+  friend class SceneLoader;
+  friend class GameObject;
+  friend class Scheduler;
+  GameObject* gameObject_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool enableCalled_ = false;
+  bool destroyQueued_ = false;
+  int hookSlot_[HookListCount] = {-1, -1, -1, -1};
+  std::vector<RoutineHandle> routineSlots_;
+};
+
+// Game behaviours; the name the game code reads best.
+using Behaviour = Component;
+
+template <class T>
+constexpr unsigned hookMaskOf() {
+  unsigned m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= HookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= HookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= HookFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) m |= HookOnGUI;
+  return m;
+}
+
+std::string shortTypeName(const char* mangled);
+
+template <class T>
+void fillComponentInfo(TypeInfo& info) {
+  info.name = shortTypeName(typeid(T).name());
+  info.hooks = hookMaskOf<T>();
+  if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) info.create = [] { return static_cast<Component*>(new T()); };
+  info.self = [](Component* c) -> void* { return static_cast<T*>(c); };
+  info.isA = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+}
+
+// Makes a component type known by name to scene files:  SX_COMPONENT(StatusC);
+template <class T>
+bool registerComponentType() {
+  TypeInfo::registerComponent(TypeInfo::of<T>());
+  return true;
+}
+#define SX_COMPONENT_CAT2(a, b) a##b
+#define SX_COMPONENT_CAT(a, b) SX_COMPONENT_CAT2(a, b)
+#define SX_COMPONENT(T) \
+  [[maybe_unused]] static const bool SX_COMPONENT_CAT(sxRegistered_, __LINE__) = ::sx::registerComponentType<T>()
+
+}  // namespace sx

@@ -1,0 +1,240 @@
+#pragma once
+// The engine: owns the objects of the running scene, the frame loop and every service.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Time.h"
+#include "engine/log/Log.h"
+#include "engine/random/Random.h"
+
+namespace sx {
+
+class Prefs;
+class Input;
+class DrawList;
+class LoadContext;
+
+struct EngineConfig {
+  std::filesystem::path content;  // empty: the installed or source content folder
+  std::filesystem::path dataDir;  // empty: no saved preferences (an in-memory store)
+  uint64_t seed = 0;
+  bool headless = true;
+};
+
+// A subsystem that takes part in the frame (physics, rendering, sound).
+class EngineModule {
+public:
+  virtual ~EngineModule() = default;
+  virtual void fixedStep(float dt) {}  // after every FixedUpdate of one step
+  virtual void render() {}             // after LateUpdate
+  virtual void endFrame() {}           // after destruction, before a scene load
+  virtual void sceneUnloaded() {}
+};
+
+class Engine {
+public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine the game code is running in (the most recently created one).
+  static Engine* current();
+  static std::filesystem::path defaultContentDir();
+
+  const EngineConfig& config() const { return config_; }
+  const std::filesystem::path& contentDir() const { return config_.content; }
+  Time& time() { return time_; }
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Prefs& prefs() { return *prefs_; }
+  Input& input() { return *input_; }
+  DrawList& gui() { return *gui_; }
+
+  template <class M>
+  M* module() const {
+    auto it = modules_.find(std::type_index(typeid(M)));
+    return it == modules_.end() ? nullptr : static_cast<M*>(it->second.get());
+  }
+  template <class M, class... A>
+  M& addModule(A&&... args) {
+    auto m = std::make_unique<M>(std::forward<A>(args)...);
+    M& ref = *m;
+    moduleOrder_.push_back(m.get());
+    modules_[std::type_index(typeid(M))] = std::move(m);
+    return ref;
+  }
+
+  // Objects.
+  GameObject* createObject(std::string name = "GameObject", Transform* parent = nullptr);
+  // Deep copy of a template or a live object with its children and components; references
+  // inside the copy point into the copy. The copy's name ends in "(Clone)".
+  GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject* instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+  // Destroyed at the end of this frame, or after `delay` scaled seconds.
+  void destroy(Object* o, float delay = 0);
+  // Kept through scene loads (roots only; a child's root is kept).
+  void dontDestroyOnLoad(GameObject* go);
+
+  // Finds among active scene objects: by name or by path ("Canvas/Panel").
+  GameObject* find(std::string_view nameOrPath) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    for (auto& o : objects_)
+      if (o && !o->destroyQueued_ && (includeInactive || o->activeInHierarchy()))
+        if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> v;
+    for (auto& o : objects_)
+      if (o && !o->destroyQueued_ && (includeInactive || o->activeInHierarchy())) o->getComponents(v);
+    return v;
+  }
+  // Every live scene object in creation order (children included).
+  std::vector<GameObject*> sceneObjects() const;
+  std::vector<GameObject*> rootObjects() const;
+
+  // Templates (prefabs) from content/prefabs, by name or resource path ("Prefab/UIPrefab/ChestTouch").
+  GameObject* loadPrefab(std::string_view name, std::string* error = nullptr);
+
+  // The frame loop.
+  void step(float dt);
+  void run(int frames, float dt);
+  void quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+  // The most recent fatal content error (a scene that failed to load).
+  const std::string& fatalError() const { return fatalError_; }
+
+  // Scenes. Requests take effect at the end of the frame; the last request of a frame wins.
+  bool loadBuildList(std::string* error = nullptr);
+  const std::vector<std::string>& buildList() const { return buildList_; }
+  void loadScene(std::string_view name);
+  void loadScene(int buildIndex);
+  // Loads a scene at once (start-up and tests); false and a message on failure.
+  bool loadSceneNow(std::string_view name, std::string* error = nullptr);
+  const std::string& activeSceneName() const { return sceneName_; }
+  int activeSceneIndex() const;
+  // Builds objects from a scene-format JSON document into the running scene, as a scene
+  // load does but keeping what is there. Throws LoadError.
+  std::vector<GameObject*> loadObjects(const Json& doc, std::string_view fileName);
+
+  // Assets made from small recipes in content/ (sounds, animators...), loaded once by name.
+  // T provides: static std::shared_ptr<const T> loadAsset(Engine&, std::string_view, std::string& error).
+  template <class T>
+  std::shared_ptr<const T> loadAsset(std::string_view name, std::string* error = nullptr) {
+    std::string key = std::string(typeid(T).name()) + ":" + std::string(name);
+    if (auto it = assets_.find(key); it != assets_.end()) return std::static_pointer_cast<const T>(it->second);
+    std::string err;
+    std::shared_ptr<const T> a = T::loadAsset(*this, name, err);
+    if (!a) {
+      if (error) *error = err;
+      return nullptr;
+    }
+    assets_[key] = a;
+    return a;
+  }
+
+  // Input sources run each frame after the input state is reset and before updates.
+  void addInputSource(std::function<void(Engine&)> source) { inputSources_.push_back(std::move(source)); }
+
+  // Called by objects and components.
+  void componentAdded(Component* c);
+  void componentEnabledChanged(Component* c);
+  void objectActiveChanged(GameObject* go, bool wasActive);
+  void rootsChanged() { rootsDirty_ = true; }
+  // Delayed and repeating by-name calls.
+  void invoke(Component* c, const OpBase* op, float delay, float interval);
+  void cancelInvoke(Component* c, int nameId);  // -1: all of that component
+  bool isInvoking(const Component* c, int nameId) const;
+  // Objects still waiting for their first Start.
+  size_t pendingStarts() const { return pendingStart_.size(); }
+
+private:
+  friend class SceneLoader;
+  struct Invoke {
+    Ref<Component> target;
+    const OpBase* op;
+    double due;
+    float interval;  // <= 0: once
+    bool cancelled = false;
+  };
+  struct DelayedDestroy {
+    ObjectId target;
+    double due;
+  };
+
+  GameObject* newObject(std::string name, Transform* parent, bool asTemplate);
+  void adopt(std::vector<std::unique_ptr<GameObject>>& staged, bool asTemplates);
+  void activateTree(GameObject* go);
+  void deactivateTree(GameObject* go);
+  void enableComponent(Component* c);
+  void disableComponent(Component* c);
+  void joinHooks(Component* c);
+  void leaveHooks(Component* c);
+  void runHook(int hook);
+  void runStarts();
+  void runInvokes();
+  void runDelayedDestroys();
+  void destroyQueued();
+  void destroyTree(GameObject* go);
+  void destroyComponent(Component* c);
+  void eraseObject(GameObject* go);
+  void compactObjects();
+  void applySceneRequest();
+  void unloadScene();
+  GameObject* copyTree(const GameObject& src, Transform* parent, CopyMap& map,
+                       std::vector<std::pair<Component*, const Component*>>& comps,
+                       std::vector<std::unique_ptr<GameObject>>& staged);
+  bool findSceneFile(std::string_view name, std::filesystem::path& out) const;
+
+  EngineConfig config_;
+  Engine* previous_ = nullptr;
+  Time time_;
+  Log log_;
+  Random random_;
+  Scheduler scheduler_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<DrawList> gui_;
+  std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
+  std::vector<EngineModule*> moduleOrder_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // live scene objects, creation order
+  std::vector<std::unique_ptr<GameObject>> templates_;
+  std::unordered_map<std::string, GameObject*> prefabs_;
+  bool objectsDirty_ = false;
+  bool rootsDirty_ = true;
+  std::vector<Component*> hooks_[HookListCount];
+  bool hooksDirty_[HookListCount] = {};
+  std::vector<Component*> pendingStart_, startBatch_;
+  std::vector<ObjectId> destroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<Invoke> invokes_;
+  size_t invokesRunning_ = 0;
+
+  std::unordered_map<std::string, std::shared_ptr<const void>> assets_;
+  std::vector<std::function<void(Engine&)>> inputSources_;
+  std::vector<std::string> loadingPrefabs_;
+
+  std::vector<std::string> buildList_;
+  std::string sceneName_;
+  std::string requestedScene_;
+  bool sceneRequested_ = false;
+  std::string fatalError_;
+  bool quit_ = false;
+};
+
+}  // namespace sx

@@ -1,0 +1,38 @@
+#include "engine/log/Log.h"
+
+namespace sx {
+
+namespace {
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "info";
+}
+}  // namespace
+
+void Log::add(LogLevel level, std::string_view text, std::string_view context) {
+  if (capacity_ && lines_.size() >= capacity_) lines_.erase(lines_.begin());
+  lines_.push_back(LogLine{level, std::string(text), std::string(context)});
+  if (echo_) {
+    if (context.empty())
+      std::fprintf(echo_, "[%s] %.*s\n", levelName(level), int(text.size()), text.data());
+    else
+      std::fprintf(echo_, "[%s] %.*s (%.*s)\n", levelName(level), int(text.size()), text.data(),
+                   int(context.size()), context.data());
+    std::fflush(echo_);
+  }
+}
+
+bool Log::contains(std::string_view fragment) const { return count(fragment) > 0; }
+
+int Log::count(std::string_view fragment) const {
+  int n = 0;
+  for (const auto& l : lines_)
+    if (l.text.find(fragment) != std::string::npos) ++n;
+  return n;
+}
+
+}  // namespace sx

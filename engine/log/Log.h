@@ -1,0 +1,43 @@
+#pragma once
+// Log lines kept in memory (tests read them) and optionally echoed to a stream or file.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sx {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level = LogLevel::Info;
+  std::string text;
+  std::string context;  // path of the object the line is about, may be empty
+};
+
+class Log {
+public:
+  void info(std::string_view text, std::string_view context = {}) { add(LogLevel::Info, text, context); }
+  void warning(std::string_view text, std::string_view context = {}) { add(LogLevel::Warning, text, context); }
+  void error(std::string_view text, std::string_view context = {}) { add(LogLevel::Error, text, context); }
+  void add(LogLevel level, std::string_view text, std::string_view context = {});
+
+  const std::vector<LogLine>& lines() const { return lines_; }
+  // True when some line contains `fragment`.
+  bool contains(std::string_view fragment) const;
+  // Number of lines that contain `fragment`.
+  int count(std::string_view fragment) const;
+  void clear() { lines_.clear(); }
+
+  // Echo every new line to this stream (stderr for the app); null stops echoing.
+  void echoTo(std::FILE* stream) { echo_ = stream; }
+  // Keep at most this many lines in memory (oldest dropped); 0 = unlimited.
+  void setCapacity(size_t lines) { capacity_ = lines; }
+
+private:
+  std::vector<LogLine> lines_;
+  std::FILE* echo_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+}  // namespace sx

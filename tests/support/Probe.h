@@ -1,0 +1,52 @@
+#pragma once
+// Small helpers shared by the engine tests: an engine over a fixture folder, stepping by time,
+// and a component that writes every lifecycle call into a journal.
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace sx::test {
+
+inline std::filesystem::path fixtures(const std::string& sub) { return std::filesystem::path(STOMRAX_TEST_FIXTURES) / sub; }
+
+inline EngineConfig configFor(const std::string& sub) {
+  EngineConfig c;
+  c.content = fixtures(sub);
+  return c;
+}
+
+constexpr float frame = 1.0f / 60.0f;
+
+inline void simulate(Engine& e, double seconds, float dt = frame) {
+  int n = int(seconds / dt + 0.5);
+  for (int i = 0; i < n; ++i) e.step(dt);
+}
+
+inline std::vector<std::string>& journal() {
+  static std::vector<std::string> j;
+  return j;
+}
+
+// Writes "<name>.<Hook>" for each call.
+class Probe : public Behaviour {
+public:
+  std::string label = "probe";
+  int updates = 0;
+  static void describe(Describe<Probe>& d) { d.field("label", &Probe::label); }
+  void Awake() override { note("Awake"); }
+  void OnEnable() override { note("OnEnable"); }
+  void Start() override { note("Start"); }
+  void FixedUpdate() override { note("FixedUpdate"); }
+  void Update() override {
+    ++updates;
+    note("Update");
+  }
+  void LateUpdate() override { note("LateUpdate"); }
+  void OnGUI() override { note("OnGUI"); }
+  void OnDisable() override { note("OnDisable"); }
+  void OnDestroy() override { note("OnDestroy"); }
+  void note(const char* hook) { journal().push_back(label + "." + hook); }
+};
+
+}  // namespace sx::test
