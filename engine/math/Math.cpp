@@ -22,9 +22,9 @@ Vector3 Quaternion::eulerAngles() const {
   float m10 = 2 * (x * y + w * z);
   float m11 = 1 - 2 * (x * x + z * z);
   float ex, ey, ez;
-  float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
-  ex = std::asin(sx);
-  if (std::fabs(sx) < 0.9999f) {
+  float cx = std::sqrt(m02 * m02 + m22 * m22);  // |cos(pitch)|, accurate near the poles
+  ex = std::atan2(-m12, cx);
+  if (cx > 1e-4f) {
     ey = std::atan2(m02, m22);
     ez = std::atan2(m10, m11);
   } else {  // gimbal lock: put all of the roll into yaw

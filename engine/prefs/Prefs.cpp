@@ -63,7 +63,8 @@ int clampToInt(long long v) {
 
 std::string_view columnText(sqlite3_stmt* stmt, int col) {
   auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-  return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt, col))) : std::string_view();
+  if (!text) return {};
+  return std::string_view(text, size_t(sqlite3_column_bytes(stmt, col)));
 }
 
 void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
@@ -130,7 +131,8 @@ bool Prefs::open(const fs::path& dataDir) {
     disconnect();
     if (!moved) {
       log_.error("prefs: database " + file_.string() + " is damaged (" + why +
-                 ") and could not be moved aside (" + moveError + "); preferences will not be saved");
+                 ") and could not be moved aside (" + moveError +
+                 "); preferences will not be saved");
       return false;
     }
     log_.error("prefs: database " + file_.string() + " is damaged (" + why + "); moved it to " +
@@ -489,7 +491,8 @@ bool Prefs::writePending() {
   for (auto it : changedPrefs_) {
     const std::string& key = it->first;
     const Value& v = it->second.value;
-    sqlite3_stmt* stmt = stmts_[std::holds_alternative<std::monostate>(v) ? kDeletePref : kUpsertPref];
+    const bool deleted = std::holds_alternative<std::monostate>(v);
+    sqlite3_stmt* stmt = stmts_[deleted ? kDeletePref : kUpsertPref];
     bindText(stmt, 1, key);
     if (const int* i = std::get_if<int>(&v)) {
       sqlite3_bind_int(stmt, 2, kTypeInt);

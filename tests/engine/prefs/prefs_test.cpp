@@ -251,7 +251,8 @@ TEST_F(PrefsStore, FundsAddSignedAmountsAndSaturate) {
     ASSERT_TRUE(p->commit());
   }
   auto p = openStore(log_);
-  for (const Case& c : cases) EXPECT_EQ(p->getFunds(c.currency), c.expect) << c.currency << " reopened";
+  for (const Case& c : cases)
+    EXPECT_EQ(p->getFunds(c.currency), c.expect) << c.currency << " reopened";
 }
 
 TEST_F(PrefsStore, PurchaseCounts) {
