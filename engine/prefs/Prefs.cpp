@@ -306,18 +306,18 @@ bool Prefs::moveAside(fs::path& movedTo, std::string& why) {
   for (int n = 2; fs::exists(movedTo, ec) || fs::exists(withSuffix(movedTo, "-wal"), ec); ++n)
     movedTo = stem + "-" + std::to_string(n);
 
-  fs::rename(file_, movedTo, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  // The journal files go along (the moved copy stays openable); a stale WAL left behind would be
-  // replayed into the fresh database, so one that cannot be moved is deleted.
+  // The journals go first and along (the moved copy stays openable). A stale WAL left next to
+  // the fresh file would be replayed into it, so one that cannot be moved is deleted.
   for (std::string_view suffix : {"-wal", "-shm"}) {
     const fs::path from = withSuffix(file_, suffix);
     if (!fs::exists(from, ec)) continue;
     fs::rename(from, withSuffix(movedTo, suffix), ec);
     if (ec) fs::remove(from, ec);
+  }
+  fs::rename(file_, movedTo, ec);
+  if (ec) {
+    why = ec.message();
+    return false;
   }
   return true;
 }

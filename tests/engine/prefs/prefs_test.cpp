@@ -120,6 +120,8 @@ struct TypeCase {
   std::optional<std::string> asString;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
 class PrefsTypes : public PrefsTest, public ::testing::WithParamInterface<TypeCase> {};
 
 TEST_P(PrefsTypes, KeyHoldsOneTypeOthersGiveTheDefault) {
@@ -336,6 +338,8 @@ struct FailureCase {
   std::function<std::shared_ptr<void>(const fs::path& db)> arrange;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class PrefsCommitFailure : public PrefsTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PrefsCommitFailure, KeepsChangesAndRetriesNextFrame) {
@@ -466,6 +470,8 @@ struct DamageCase {
   std::function<void(const fs::path& dataDir, const fs::path& db)> damage;
   bool journals = false;  // the damaged file comes with -wal and -shm files
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefsDamaged : public PrefsTest, public ::testing::WithParamInterface<DamageCase> {};
 
