@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string output;
+};
+
+// Runs the real executable; output is stdout and stderr together.
+Outcome stomrax(const std::string& args) {
+  std::string cmd = std::string(STOMRAX_BINARY) + " " + args + " 2>&1";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class Cli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("stomrax-cli-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string content() const { return std::string(STOMRAX_TEST_FIXTURES) + "/app/content"; }
+  std::string base() const { return "--headless --content " + content() + " --data-dir " + dir.string(); }
+  std::string write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  }
+  fs::path dir;
+};
+
+TEST_F(Cli, MistakesOnTheCommandLineShowUsageAndFail) {
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--bogus", "unknown option \"--bogus\""},
+      {"--frames", "--frames needs a value"},
+      {"--frames ten", "--frames needs a frame count"},
+      {"--frames 3 --seconds 1", "cannot be used together"},
+      {"--dt 0", "--dt needs seconds per frame"},
+      {"--set moon", "--set needs city or jungle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = stomrax(base() + " " + c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("usage: stomrax"), std::string::npos);
+  }
+}
+
+TEST_F(Cli, ABadScriptLineIsNamedByItsNumber) {
+  std::string script = write("s.jsonl", "{\"at\": 0, \"quit\": true}\n\n{\"at\": 1, \"jump\": 1}\n");
+  Outcome r = stomrax(base() + " --script " + script);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("s.jsonl:3:"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, AContentErrorExitsNonZeroNamingFileAndPath) {
+  Outcome r = stomrax(base() + " --scene Bad --frames 1");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("scenes/Bad.json: objects[1].components[0].maxHealth: unknown field of PrefCounter"),
+            std::string::npos)
+      << r.output;
+  r = stomrax(base() + " --scene Missing --frames 1");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("scenes/Missing.json: no such scene file"), std::string::npos) << r.output;
+}
+
+}  // namespace
