@@ -543,7 +543,7 @@ void Engine::step(float dt) {
       time_.fixedTime_ += Time::fixedDeltaTime;
       time_.inFixedStep_ = true;
       runHook(2);
-      for (EngineModule* m : moduleOrder_) m->fixedStep(Time::fixedDeltaTime);
+      for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->fixedStep(Time::fixedDeltaTime);
       time_.inFixedStep_ = false;
       scheduler_.afterFixedStep();
     }
@@ -561,13 +561,13 @@ void Engine::step(float dt) {
 
   gui_->clear();
   runHook(3);
-  for (EngineModule* m : moduleOrder_) m->render();
+  for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->render();
 
   scheduler_.endOfFrame();
   destroyQueued();
   compactObjects();
   prefs_->commit();
-  for (EngineModule* m : moduleOrder_) m->endFrame();
+  for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->endFrame();
 
   applySceneRequest();
 }
@@ -639,7 +639,7 @@ void Engine::unloadScene() {
   destroyQueued();
   delayedDestroys_.clear();
   compactObjects();
-  for (EngineModule* m : moduleOrder_) m->sceneUnloaded();
+  for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->sceneUnloaded();
 }
 
 bool Engine::findSceneFile(std::string_view name, std::filesystem::path& out) const {

@@ -8,6 +8,7 @@ namespace sx {
 
 void Transform::markDirty() {
   ++worldVersion_;
+  ++worldChanges_;
   dirty_ = true;
   for (Transform* c : children_) c->markDirty();
 }

@@ -71,6 +71,9 @@ public:
 
   // Bumped whenever the world placement changes; physics follows moved transforms with it.
   uint32_t worldVersion() const { return worldVersion_; }
+  // Bumped whenever any transform's world placement changes: lets physics skip looking at every
+  // transform when nothing moved.
+  static uint64_t worldChanges() { return worldChanges_; }
 
 private:
   friend class Engine;
@@ -89,6 +92,7 @@ private:
   mutable Vector3 worldScale_{1, 1, 1};
   mutable bool dirty_ = true;
   uint32_t worldVersion_ = 0;
+  static inline uint64_t worldChanges_ = 0;
 };
 
 }  // namespace sx
