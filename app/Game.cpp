@@ -9,12 +9,12 @@
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneLoader.h"
-
+#include "engine/ui/UISystem.h"
 
 namespace sx {
 
 void installModules(Engine& engine) {
-  (void)engine;
+  if (!engine.module<UISystem>()) engine.addModule<UISystem>(engine);
 }
 
 namespace {
@@ -98,7 +98,7 @@ int runGame(const std::vector<std::string>& args) {
     return 1;
   }
 
-  struct : ScriptSink { void click(std::string_view) override {} void tap(Vector2) override {} void quit() override {} } sink;
+  UIScriptSink sink(engine);
   if (script)
     engine.addInputSource([&](Engine& e) { script->apply(e.time().unscaledTime(), e.input(), sink); });
 

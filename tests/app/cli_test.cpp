@@ -89,4 +89,22 @@ TEST_F(Cli, AContentErrorExitsNonZeroNamingFileAndPath) {
   EXPECT_NE(r.output.find("scenes/Missing.json: no such scene file"), std::string::npos) << r.output;
 }
 
+TEST_F(Cli, ScriptedClicksCallBoundOperationsAndTheSavedStateOutlivesTheProcess) {
+  // A click by path and a tap on the same button: each adds 2 to the saved counter.
+  std::string first = write("first.jsonl",
+                            "{\"at\": 0.1, \"click\": \"Canvas/Press\"}\n{\"at\": 0.2, \"tap\": [640, 360]}\n"
+                            "{\"at\": 0.3, \"quit\": true}\n");
+  Outcome r = stomrax(base() + " --frames 100 --script " + first);
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("Presses = 4"), std::string::npos) << r.output;
+  std::string second = write("second.jsonl", "{\"at\": 0.1, \"click\": \"Canvas/Press\"}\n");
+  r = stomrax(base() + " --frames 20 --script " + second + " --dump " + (dir / "dump.json").string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("Presses = 6"), std::string::npos) << r.output;
+  auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+  EXPECT_EQ(dump["scene"], "Good");
+  EXPECT_EQ(dump["objects"][0]["path"], "Counter");
+  EXPECT_EQ(dump["objects"][0]["components"][0]["key"], "Presses");
+}
+
 }  // namespace
