@@ -13,7 +13,9 @@ void RecordingBackend::play(const Voice& v) {
 }
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<RecordingBackend>()) {}
-AudioSystem::~AudioSystem() = default;
+// The backend may own a device thread that calls mix(): it goes first, while the voices and the
+// mutex still exist.
+AudioSystem::~AudioSystem() { backend_.reset(); }
 
 AudioSystem& AudioSystem::of(Engine& engine) {
   if (auto* a = engine.module<AudioSystem>()) return *a;
@@ -21,7 +23,9 @@ AudioSystem& AudioSystem::of(Engine& engine) {
 }
 
 void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
+  std::unique_ptr<AudioBackend> old;
   std::lock_guard lock(mutex_);
+  old = std::move(backend_);
   backend_ = backend ? std::move(backend) : std::make_unique<RecordingBackend>();
 }
 
