@@ -133,7 +133,8 @@ void Engine::adopt(std::vector<std::unique_ptr<GameObject>>& staged, bool asTemp
   rootsDirty_ = true;
 }
 
-GameObject* Engine::instantiate(const GameObject& original, Transform* parent) {
+GameObject* Engine::instantiateAt(const GameObject& original, Transform* parent, const Vector3* position,
+                                  const Quaternion* rotation) {
   CopyMap map;
   std::vector<std::pair<Component*, const Component*>> comps;
   std::vector<std::unique_ptr<GameObject>> staged;
@@ -146,37 +147,26 @@ GameObject* Engine::instantiate(const GameObject& original, Transform* parent) {
   if (parent) {
     t->parent_ = parent;
     parent->children_.push_back(t);
-  } else {
+  } else if (!position) {
     // Without a parent the copy stands where the original stands in the world.
     t->localPosition_ = original.transform_->position();
     t->localRotation_ = original.transform_->rotation();
   }
   t->markDirty();
+  // Placed before Awake runs, as the copy's components expect.
+  if (position) t->setPosition(*position);
+  if (rotation) t->setRotation(*rotation);
   adopt(staged, false);
   if (root->activeInHierarchy()) activateTree(root);
   return root;
 }
 
+GameObject* Engine::instantiate(const GameObject& original, Transform* parent) {
+  return instantiateAt(original, parent, nullptr, nullptr);
+}
+
 GameObject* Engine::instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
-  // Placed before Awake runs, as the copy's components expect.
-  CopyMap map;
-  std::vector<std::pair<Component*, const Component*>> comps;
-  std::vector<std::unique_ptr<GameObject>> staged;
-  GameObject* root = copyTree(original, nullptr, map, comps, staged);
-  root->name = original.name + "(Clone)";
-  for (auto& [dst, src] : comps)
-    for (auto& f : src->type_->fields)
-      f->copy(dst->type_->self(dst), src->type_->self(const_cast<Component*>(src)), map);
-  Transform* t = root->transform_;
-  if (parent) {
-    t->parent_ = parent;
-    parent->children_.push_back(t);
-  }
-  t->setPosition(position);
-  t->setRotation(rotation);
-  adopt(staged, false);
-  if (root->activeInHierarchy()) activateTree(root);
-  return root;
+  return instantiateAt(original, parent, &position, &rotation);
 }
 
 void Engine::destroy(Object* o, float delay) {

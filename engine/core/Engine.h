@@ -177,6 +177,8 @@ private:
   };
 
   GameObject* newObject(std::string name, Transform* parent, bool asTemplate);
+  GameObject* instantiateAt(const GameObject& original, Transform* parent, const Vector3* position,
+                            const Quaternion* rotation);
   void adopt(std::vector<std::unique_ptr<GameObject>>& staged, bool asTemplates);
   void activateTree(GameObject* go);
   void deactivateTree(GameObject* go);
