@@ -94,6 +94,8 @@ struct TypeInfo {
   Component* (*create)() = nullptr;         // components only
   void* (*self)(Component*) = nullptr;      // address the field accessors expect
   bool (*isA)(const Component*) = nullptr;  // what a typed reference accepts
+  // Checks a loaded object as a whole; throws through the context (static void validate(const T&, LoadContext&)).
+  void (*validate)(const void*, LoadContext&) = nullptr;
 
   const FieldBase* field(std::string_view n) const {
     for (auto& f : fields)
@@ -159,6 +161,8 @@ private:
 
 template <class T>
 concept Described = requires(Describe<T>& d) { T::describe(d); };
+template <class T>
+concept Validated = requires(const T& t, LoadContext& c) { T::validate(t, c); };
 
 // Plain records and components alike; components get their hooks and factory in Component.h.
 void finishComponentInfo(TypeInfo& info, const void* tag);
@@ -173,6 +177,7 @@ const TypeInfo& TypeInfo::of() {
       Describe<T> d(i);
       T::describe(d);
     }
+    if constexpr (Validated<T>) i.validate = [](const void* o, LoadContext& c) { T::validate(*static_cast<const T*>(o), c); };
     if constexpr (std::is_base_of_v<Component, T>) fillComponentInfo<T>(i);
     return i;
   }();

@@ -200,6 +200,7 @@ void SceneLoader::applyFields(Component* c, const Json& entry) {
     if (!f) ctx_.failMessage("unknown field of " + c->type_->name);
     f->load(c->type_->self(c), it.value(), ctx_);
   }
+  if (c->type_->validate) c->type_->validate(c->type_->self(c), ctx_);
 }
 
 GameObject* SceneLoader::findStaged(std::string_view path, GameObject* prefabRoot) const {

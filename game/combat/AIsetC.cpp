@@ -1,0 +1,5 @@
+#include "game/combat/AIsetC.h"
+
+namespace sx {
+SX_COMPONENT(AIsetC);
+}

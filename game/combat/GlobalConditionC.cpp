@@ -1,0 +1,5 @@
+#include "game/combat/GlobalConditionC.h"
+
+namespace sx {
+SX_COMPONENT(GlobalConditionC);
+}

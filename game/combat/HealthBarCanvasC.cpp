@@ -1,0 +1,5 @@
+#include "game/combat/HealthBarCanvasC.h"
+
+namespace sx {
+SX_COMPONENT(HealthBarCanvasC);
+}

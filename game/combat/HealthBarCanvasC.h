@@ -1,0 +1,26 @@
+#pragma once
+// The player's canvas bars and labels. Only the references are here so far: the player's death
+// empties the health bar. Following the numbers comes with the health displays.
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+
+namespace sx {
+
+class HealthBarCanvasC : public Behaviour {
+public:
+  Ref<Image> hpBar, mpBar, expBar;  // filled images
+  Ref<Text> hpText, mpText, expText;
+  Ref<GameObject> player;
+
+  static void describe(Describe<HealthBarCanvasC>& d) {
+    d.field("hpBar", &HealthBarCanvasC::hpBar)
+        .field("mpBar", &HealthBarCanvasC::mpBar)
+        .field("expBar", &HealthBarCanvasC::expBar)
+        .field("hpText", &HealthBarCanvasC::hpText)
+        .field("mpText", &HealthBarCanvasC::mpText)
+        .field("expText", &HealthBarCanvasC::expText)
+        .field("player", &HealthBarCanvasC::player);
+  }
+};
+
+}  // namespace sx

@@ -1,0 +1,73 @@
+#include "game/monetisation/AndroidTool.h"
+
+#include <charconv>
+
+#include "engine/core/Engine.h"
+#include "platform/AndroidActivity.h"
+
+namespace sx {
+SX_COMPONENT(AndroidTool);
+
+Ref<AndroidTool> AndroidTool::single_;
+
+std::string_view androidToolEnumName(int kind) {
+  static constexpr std::array<std::string_view, kAndroidToolEnumCount> names = {
+      "None", "VideoClick", "whosyourdaddy", "KillAll", "TP", "NBWeapon", "Respawn"};
+  return kind >= 0 && kind < kAndroidToolEnumCount ? names[size_t(kind)] : std::string_view("?");
+}
+
+AndroidTool* AndroidTool::peek() {
+  AndroidTool* t = single_.get();
+  return t && &t->engine() == Engine::current() ? t : nullptr;
+}
+
+AndroidTool* AndroidTool::single() {
+  if (AndroidTool* t = peek()) return t;
+  Engine* engine = Engine::current();
+  if (!engine) return nullptr;
+  GameObject* go = engine->createObject(std::string(objName));
+  auto* tool = go->addComponent<AndroidTool>();
+  single_ = tool;
+  engine->dontDestroyOnLoad(go);
+  return tool;
+}
+
+void AndroidTool::Awake() {
+  for (int k = 0; k < kAndroidToolEnumCount; ++k) actions.emplace(k, AdCallBack{});
+}
+
+void AndroidTool::CallAdEvent(AndroidToolEnum type, AdCallBack callBack) {
+  int kind = int(type);
+  actions[kind] = std::move(callBack);
+  engine().log().info("视频广告" + std::string(androidToolEnumName(kind)));
+  AndroidActivity::of(engine()).call(gameVideo1, std::to_string(kind));
+}
+
+void AndroidTool::AdSuccessCallBack(std::string iStr) {
+  int kind = 0;
+  auto [end, ec] = std::from_chars(iStr.data(), iStr.data() + iStr.size(), kind);
+  if (ec != std::errc() || end != iStr.data() + iStr.size()) {
+    engine().log().error("AdSuccessCallBack: not an event number: \"" + iStr + "\"", gameObject()->path());
+    return;
+  }
+  auto it = actions.find(kind);
+  if (it == actions.end() || !it->second) {
+    engine().log().error("此委托没有数据" + std::string(androidToolEnumName(kind)), gameObject()->path());
+    return;
+  }
+  // A copy: the callback may register a new one for its own kind.
+  AdCallBack run = it->second;
+  run();
+}
+
+void AndroidTool::ChaPing(float time) { invoke("Native", time); }
+
+void AndroidTool::Native() {
+  engine().log().info("插屏广告");
+  AndroidActivity::of(engine()).call(gameVideo2);
+  if (!ShieldAddress) ShowBanner();
+}
+
+void AndroidTool::ShowBanner() { AndroidActivity::of(engine()).call("ShowBanner"); }
+
+}  // namespace sx

@@ -1,0 +1,5 @@
+#include "game/monetisation/RemoveAdsScript.h"
+
+namespace sx {
+SX_COMPONENT(RemoveAdsScript);
+}

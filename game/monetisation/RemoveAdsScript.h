@@ -1,0 +1,28 @@
+#pragma once
+// The remove-ads offer panel. Only the part the level uses is here: the quest driver calls
+// openPurchase() on every third quest, and it does nothing.
+#include <string>
+
+#include "engine/core/GameObject.h"
+
+namespace sx {
+
+class RemoveAdsScript : public Behaviour {
+public:
+  std::string Product_id;           // store id of the remove-ads product
+  Ref<GameObject> removeAdsBtn;     // button that opens the offer, optional
+  Ref<GameObject> RemoveAdsPnl;     // the offer panel
+
+  static void describe(Describe<RemoveAdsScript>& d) {
+    d.field("Product_id", &RemoveAdsScript::Product_id)
+        .field("removeAdsBtn", &RemoveAdsScript::removeAdsBtn)
+        .field("RemoveAdsPnl", &RemoveAdsScript::RemoveAdsPnl)
+        .op("openPurchase", &RemoveAdsScript::openPurchase);
+  }
+
+  // Counted so tests can see the call; the offer itself is not opened from here.
+  void openPurchase() { ++openPurchaseCalls; }
+  int openPurchaseCalls = 0;
+};
+
+}  // namespace sx

@@ -1,0 +1,100 @@
+#pragma once
+// The quest driver of a level scene: places the creature at the quest's start, types out the
+// objective while a camera orbits, starts play, counts what the world reports, decides success,
+// pays the reward in coins, offers a revive by video and leaves for the next screen.
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace sx {
+
+class Canvas;
+class Text;
+class Button;
+class StatusC;
+
+class QuestManager : public Behaviour {
+public:
+  // One entry per quest; every per-quest list is indexed by currentQuest.
+  std::vector<Ref<GameObject>> Quest;       // the quest's own content
+  std::vector<std::string> QuestObjective;
+  std::vector<Ref<Transform>> activePlayerAt;
+  std::vector<int> EnemyKillInLevel;
+  std::vector<int> ObjectsDestroyInLevel;
+  std::vector<int> ScoreInLevel;            // 0: no score goal, score panel hidden
+
+  Ref<GameObject> Player;
+  Ref<Canvas> mapPnl;  // enabled and disabled as a component
+  Ref<GameObject> InstructionPanel, QuestPanel, SuccessPanel, QuestEndPanel;
+  Ref<GameObject> MainCanvas, IAPCanvas, pausePanel, RevivePanel, FailurePanel, nativePnl;
+  Ref<GameObject> MainCam, OtherCam, GameBtns, ScorePanel;
+  Ref<StatusC> status;
+  Ref<Text> QuestDiscription, InstructionalDiscription, ScoreToAchieve, scoreOnSuccess, scoreOnFail, CurrentScore;
+  Ref<Button> pauseBtn, resumeBtn, nextLevelBtn;
+  Ref<Button> FireBallAttackBtn, EnergyBallAttackBtn;
+  Ref<Button> DblRwrd;
+
+  int currentQuest = 0;
+  int enemyDead = 0;
+  int objectDestroyed = 0;
+  bool temp = false;         // completion detected, its routine runs
+  bool isCompleted = false;  // the completion routine has passed its first wait
+  bool Failed = false;       // the revive was refused: no completion can follow
+  int currentScore = 0;      // after completion: the reward in coins
+  int textureValue = 0;      // shop item index of the skin
+  Ref<GameObject> obj;       // orbit target, tagged "LookAt"
+  int ad = 0;                // what the pending rewarded video pays: 1 revive, 2 double reward
+
+  // The driver of the loaded level scene.
+  static inline Ref<QuestManager> ins;
+
+  static void describe(Describe<QuestManager>& d);
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Controls.
+  void StartGame();
+  void NextQuest();
+  void RetryQuest();
+  void GotoHome();
+  void Pause();
+  void Resume();
+  void QuestPnlController();
+  void GoToShop();
+  void WatchVideoForReviveAndReward(int val);
+  void saveData();
+
+  // Called by the player's death, and a second time to refuse the revive.
+  void QuestFail();
+  void TagPlayer(bool val);
+
+  void QuestCompleted();
+  void videoWatched();
+
+  Routine loadQuest();
+  Routine wait(float x);
+  Routine waitForAnimation(float x);
+  Routine pauseToResume();
+  Routine DoubleReward();
+  Routine RevivePlayer();
+
+  int questCount() const { return int(Quest.size()); }
+
+private:
+  void placeOrbitCamera();
+  void interstitial(int slot);
+  void disposeNativeAd();
+  template <class T>
+  static T entry(const std::vector<T>& list, int i, T fallback = T{}) {
+    return i >= 0 && i < int(list.size()) ? list[size_t(i)] : fallback;
+  }
+
+  int videoToken_ = 0;
+};
+
+}  // namespace sx

@@ -1,0 +1,56 @@
+#pragma once
+// Camera shake: smooth noise added to a camera's local position and rotation, fading in and then
+// out. CameraShake::shakeOnce shakes the main camera and adds a CameraShaker component to it on
+// first use; several shakes add up.
+//
+// While it shakes, the shaker owns the camera's local pose: move a parent of the camera (a rig)
+// to move the view. A local pose set by other code meanwhile becomes the new rest pose.
+// Scene fields (CameraShaker): "positionInfluence" [0.15, 0.15, 0.15] (units per unit of
+// magnitude), "rotationInfluence" [1, 1, 1] (degrees per unit of magnitude).
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace sx {
+
+class CameraShaker final : public Behaviour {
+public:
+  Vector3 positionInfluence{0.15f, 0.15f, 0.15f};
+  Vector3 rotationInfluence{1, 1, 1};
+
+  static void describe(Describe<CameraShaker>& d);
+
+  // magnitude: strength; roughness: how fast it jitters; fade times in scaled seconds.
+  void shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);
+  int activeShakes() const { return int(shakes_.size()); }
+  // What the shake adds to the rest pose this frame.
+  Vector3 positionOffset() const { return posOffset_; }
+  Vector3 rotationOffset() const { return rotOffset_; }  // Euler degrees
+
+  void LateUpdate() override;
+  void OnDisable() override;
+
+private:
+  struct Shake {
+    float magnitude, roughness, fadeIn, fadeOut;
+    float fade = 0;
+    bool fadingOut = false;
+    float tick = 0;
+    float seed = 0;
+  };
+  void restore();
+
+  std::vector<Shake> shakes_;
+  int shakesStarted_ = 0;
+  bool applied_ = false;
+  Vector3 restPos_, writtenPos_, posOffset_, rotOffset_;
+  Quaternion restRot_, writtenRot_;
+};
+
+namespace CameraShake {
+// Shakes the main camera once; false (and a warning) when there is no main camera.
+bool shakeOnce(Engine& engine, float magnitude, float roughness, float fadeInTime, float fadeOutTime);
+bool shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);  // Engine::current()
+}  // namespace CameraShake
+
+}  // namespace sx
