@@ -77,7 +77,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       o.screenshot = v.substr(0, at);
       if (at != std::string::npos) {
         long long f = 0;
-        if (!number(v.substr(at + 1), f) || f < 0) { error = "--screenshot FILE@FRAME needs a frame number, got \"" + v + "\""; return {}; }
+        if (!number(v.substr(at + 1), f) || f < 1) { error = "--screenshot FILE@FRAME needs a frame number from 1, got \"" + v + "\""; return {}; }
         o.screenshotFrame = f;
       }
       if (o.screenshot.empty()) { error = "--screenshot needs a file name"; return {}; }
@@ -88,6 +88,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
   }
   if (o.frames && o.seconds) {
     error = "--frames and --seconds cannot be used together";
+    return {};
+  }
+  if (o.screenshotFrame > 0 && o.frames && o.screenshotFrame > *o.frames) {
+    error = "--screenshot frame " + std::to_string(o.screenshotFrame) + " comes after the last frame (--frames " + std::to_string(*o.frames) + ")";
     return {};
   }
   return o;

@@ -22,8 +22,8 @@ struct Options {
   bool dtGiven = false;
   std::string script;
   bool autoplay = false;
-  std::string screenshot;
-  long long screenshotFrame = -1;
+  std::string screenshot;          // PNG file; empty: none
+  long long screenshotFrame = -1;  // from 1; -1: the last frame of the run
   std::string dump;
   std::string log;
   bool help = false;

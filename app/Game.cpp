@@ -1,15 +1,25 @@
 #include "app/Game.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "engine/audio/SdlAudio.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WidgetInput.h"
+#include "engine/render/Window.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UISystem.h"
+#include "platform/TouchControls.h"
 
 namespace sx {
 
@@ -20,6 +30,28 @@ void installModules(Engine& engine) {
 namespace {
 // Headless runs stop here when neither --frames nor --seconds is given.
 constexpr long long defaultHeadlessFrames = 600;
+// Until the game's own scenes exist, a window opens on the sandbox.
+constexpr const char* kWindowScene = "Sandbox";
+// Exit code when no window or GL context can be had.
+constexpr int kNoDisplay = 3;
+// A window frame never advances the game by more than this (a stall, a dragged window).
+constexpr double kLongestFrame = 0.1;
+
+// The on-screen stick and buttons, over the canvases.
+void drawTouchControls(Engine& engine, CanvasPainter& p) {
+  const TouchControls* t = engine.module<TouchControls>();
+  if (!t || !t->visible || !t->enabled()) return;
+  TouchStickView stick = t->stick();
+  float alpha = stick.active ? 1.0f : 0.6f;
+  p.sprite({stick.base.x - stick.radius, stick.base.y - stick.radius, 2 * stick.radius, 2 * stick.radius}, "touch_ring", {1, 1, 1, alpha});
+  p.sprite({stick.knob.x - stick.knobRadius, stick.knob.y - stick.knobRadius, 2 * stick.knobRadius, 2 * stick.knobRadius}, "touch_knob",
+           {1, 1, 1, alpha});
+  for (int i = 0; i < t->buttonCount(); ++i) {
+    TouchButtonView b = t->button(i);
+    p.sprite(b.rect, "touch_ring", b.pressed ? Color{1, 0.8f, 0.4f, 1} : Color{1, 1, 1, 0.75f});
+    if (b.label) p.text(*b.label, b.rect, std::min(b.rect.height * 0.3f, 26.0f), TextAnchor::MiddleCenter, {1, 1, 1, 0.95f});
+  }
+}
 
 struct LogFile {
   std::FILE* f = nullptr;
@@ -27,6 +59,21 @@ struct LogFile {
     if (f) std::fclose(f);
   }
 };
+
+std::unique_ptr<Window> openWindow(const Options& o, std::string& error) {
+  WindowOptions w;
+  if (o.headless) {
+    // Only for --screenshot: a hidden window on SDL's offscreen driver needs no display.
+    w.hidden = true;
+    w.offscreen = true;
+    w.resizable = false;
+    w.vsync = false;
+  } else {
+    w.requireDisplay = true;
+    w.vsync = !o.dtGiven;
+  }
+  return Window::open(w, error);
+}
 }  // namespace
 
 int runGame(const std::vector<std::string>& args) {
@@ -41,8 +88,8 @@ int runGame(const std::vector<std::string>& args) {
     std::fputs(usageText, stdout);
     return 0;
   }
-  if (o.autoplay || !o.screenshot.empty()) {
-    std::fprintf(stderr, "stomrax: %s is not available in this build yet\n", o.autoplay ? "--autoplay" : "--screenshot");
+  if (o.autoplay) {
+    std::fprintf(stderr, "stomrax: --autoplay is not available in this build yet\n");
     return 2;
   }
 
@@ -64,12 +111,39 @@ int runGame(const std::vector<std::string>& args) {
     }
   }
 
+  long long frames = -1;  // -1: until the window closes
+  if (o.frames) frames = *o.frames;
+  else if (o.seconds) frames = (long long)(*o.seconds / o.dt + 0.5);
+  else if (o.headless) frames = o.screenshotFrame > 0 ? o.screenshotFrame : defaultHeadlessFrames;
+  if (o.screenshotFrame > frames && frames >= 0) {
+    std::fprintf(stderr, "stomrax: --screenshot frame %lld comes after the last frame (%lld)\n%s", o.screenshotFrame, frames, usageText);
+    return 2;
+  }
+
+  // The window before anything loads: without one there is nothing to play in.
+  std::unique_ptr<Window> window;
+  if (!o.headless || !o.screenshot.empty()) {
+    window = openWindow(o, error);
+    if (!window) {
+      if (o.headless)
+        std::fprintf(stderr,
+                     "stomrax: cannot render the screenshot: %s\n"
+                     "  --headless without --screenshot runs without any OpenGL\n",
+                     error.c_str());
+      else
+        std::fprintf(stderr,
+                     "stomrax: cannot open a window: %s\n"
+                     "  without a display run headless: --headless, and --screenshot FILE[@FRAME] for a picture\n",
+                     error.c_str());
+      return kNoDisplay;
+    }
+  }
+
   EngineConfig cfg;
   cfg.content = o.content;
   cfg.dataDir = o.dataDir.empty() ? Prefs::defaultDataDir() : std::filesystem::path(o.dataDir);
   cfg.seed = o.seed;
-  cfg.headless = true;
-  if (!o.headless) std::printf("stomrax: this build has no window yet; running headless\n");
+  cfg.headless = o.headless;
 
   Engine engine(cfg);
   engine.log().echoTo(logFile.f ? logFile.f : stderr);
@@ -79,6 +153,38 @@ int runGame(const std::vector<std::string>& args) {
   }
   installModules(engine);
 
+  Renderer* renderer = nullptr;
+  if (window) {
+    WidgetInput& widgets = engine.addModule<WidgetInput>(engine);
+    widgets.onFocusChanged = [](bool on) {
+      if (on) SDL_StartTextInput();
+      else SDL_StopTextInput();
+    };
+    renderer = &engine.addModule<Renderer>(engine, std::move(window));
+    if (!renderer->ok()) {
+      std::fprintf(stderr, "stomrax: cannot draw: %s\n  --headless without --screenshot runs without any OpenGL\n",
+                   renderer->error().c_str());
+      return kNoDisplay;
+    }
+    // Headless, only the frame that is saved gets drawn.
+    renderer->enabled = !o.headless;
+    renderer->addOverlay([&engine](CanvasPainter& p) { drawTouchControls(engine, p); });
+  }
+  // Keyboard, mouse, fingers and the on-screen controls, fed by the window's events.
+  if (renderer && !o.headless) {
+    Window& win = *renderer->window();
+    installControls(engine, win.size());
+    SdlInput& sdl = *engine.module<SdlInput>();
+    WidgetInput& widgets = *engine.module<WidgetInput>();
+    sdl.text.typed = [&widgets](std::string_view s) { widgets.type(s); };
+    sdl.text.backspace = [&widgets] { widgets.backspace(); };
+    sdl.text.submit = [&widgets] { widgets.submit(); };
+    win.addListener([&sdl](const SDL_Event& e) { sdl.handle(e); });
+  }
+  // After the engine, so that the device closes before the engine goes; silent without one.
+  std::unique_ptr<SdlAudio> sound;
+  if (!o.headless) sound = std::make_unique<SdlAudio>(engine);
+
   if (o.level) {
     engine.prefs().setInt("CurrentLevel", *o.level);
     engine.prefs().setInt("Complete", *o.level);
@@ -87,11 +193,13 @@ int runGame(const std::vector<std::string>& args) {
 
   std::string scene = o.scene;
   if (scene.empty()) {
-    if (engine.buildList().empty()) {
+    const auto& list = engine.buildList();
+    if (!o.headless && std::find(list.begin(), list.end(), kWindowScene) != list.end()) scene = kWindowScene;
+    else if (!list.empty()) scene = list.front();
+    else {
       std::fprintf(stderr, "stomrax: %s/build.json lists no scenes\n", engine.contentDir().c_str());
       return 1;
     }
-    scene = engine.buildList().front();
   }
   if (!engine.loadSceneNow(scene, &error)) {
     std::fprintf(stderr, "stomrax: %s\n", error.c_str());
@@ -102,18 +210,54 @@ int runGame(const std::vector<std::string>& args) {
   if (script)
     engine.addInputSource([&](Engine& e) { script->apply(e.time().unscaledTime(), e.input(), sink); });
 
-  long long frames = defaultHeadlessFrames;
-  if (o.frames) frames = *o.frames;
-  else if (o.seconds) frames = (long long)(*o.seconds / o.dt + 0.5);
-
   int code = 0;
-  for (long long i = 0; i < frames && !engine.quitRequested(); ++i) {
-    engine.step(float(o.dt));
+  bool shotTaken = false;
+  auto saveShot = [&] {
+    std::string err;
+    if (!renderer->saveScreenshot(o.screenshot, err)) {
+      std::fprintf(stderr, "stomrax: %s\n", err.c_str());
+      code = code ? code : 1;
+    }
+    shotTaken = true;
+  };
+  auto frameDone = [&] {
     if (!engine.fatalError().empty()) {
       std::fprintf(stderr, "stomrax: %s\n", engine.fatalError().c_str());
       code = 1;
-      break;
+      return false;
     }
+    if (!o.screenshot.empty() && engine.time().frameCount() == o.screenshotFrame) saveShot();
+    return true;
+  };
+
+  if (o.headless) {
+    for (long long i = 0; i < frames && !engine.quitRequested(); ++i) {
+      if (renderer) renderer->enabled = i + 1 == o.screenshotFrame;
+      engine.step(float(o.dt));
+      if (!frameDone()) break;
+    }
+  } else {
+    Window& win = *renderer->window();
+    Uint64 last = SDL_GetPerformanceCounter();
+    double ticks = double(SDL_GetPerformanceFrequency());
+    while (!engine.quitRequested() && (frames < 0 || engine.time().frameCount() < frames)) {
+      if (!win.pollEvents()) break;
+      UISystem::of(engine).setWindowSize(win.size());
+      Uint64 now = SDL_GetPerformanceCounter();
+      double dt = o.dtGiven ? o.dt : std::clamp(double(now - last) / ticks, 0.0, kLongestFrame);
+      if (engine.time().frameCount() == 0 && !o.dtGiven) dt = o.dt;
+      last = now;
+      engine.step(float(dt));
+      if (!frameDone()) break;
+      if (engine.input().getKeyDown(KeyCode::F11)) win.setFullscreen(!win.fullscreen());
+      win.swap();
+    }
+  }
+  // Without a frame number the picture is of the state the run ended in.
+  if (code == 0 && renderer && !o.screenshot.empty() && !shotTaken) {
+    renderer->enabled = true;
+    renderer->render();
+    saveShot();
   }
 
   if (!o.dump.empty()) {
@@ -124,8 +268,8 @@ int runGame(const std::vector<std::string>& args) {
       code = code ? code : 1;
     }
   }
-  std::printf("stomrax: ran %lld frames of \"%s\" headless\n", (long long)engine.time().frameCount(),
-              engine.activeSceneName().c_str());
+  std::printf("stomrax: ran %lld frames of \"%s\" %s\n", (long long)engine.time().frameCount(), engine.activeSceneName().c_str(),
+              o.headless ? "headless" : "in a window");
   return code;
 }
 

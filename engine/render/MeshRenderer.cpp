@@ -1,0 +1,73 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+
+namespace sx {
+
+SX_COMPONENT(MeshRenderer);
+
+void MeshRenderer::OnEnable() {
+  if (Renderer* r = engine().module<Renderer>()) r->addMeshRenderer(this);
+}
+
+void MeshRenderer::OnDisable() {
+  if (Renderer* r = engine().module<Renderer>()) r->removeMeshRenderer(this);
+}
+
+bool MeshRenderer::stale() const {
+  if (builtModel_ != model.get() || builtMesh_ != mesh) return true;
+  if (builtVersion_ != transform()->worldVersion()) return true;
+  for (size_t i = 0; i < nodeTransforms_.size(); ++i) {
+    if (!nodeTransforms_[i].id()) continue;
+    const Transform* t = nodeTransforms_[i].get();
+    if (!t || t->worldVersion() != nodeVersions_[i]) return true;
+  }
+  return false;
+}
+
+void MeshRenderer::rebuild() {
+  Transform* own = transform();
+  const Model* m = model.get();
+  if (builtModel_ != m || builtMesh_ != mesh || (!m && !mesh_ && mesh != PrimitiveMesh::None)) {
+    builtModel_ = m;
+    builtMesh_ = mesh;
+    nodeTransforms_.clear();
+    if (m) {
+      mesh_ = m->mesh.get();
+      shadowMesh_ = m->shadowMesh.get();
+      for (const Model::Node& n : m->nodes) {
+        Transform* t = n.name.empty() ? nullptr : own->find(n.name);
+        nodeTransforms_.push_back(t);
+      }
+    } else {
+      mesh_ = primitiveMesh(mesh).get();
+      shadowMesh_ = primitiveMesh(mesh, MeshDetail::Low).get();
+      nodeTransforms_.push_back(nullptr);
+    }
+    nodeVersions_.assign(nodeTransforms_.size(), ~0u);
+    placements_.assign(nodeTransforms_.size(), Matrix4x4::identity());
+  }
+  builtVersion_ = own->worldVersion();
+  Matrix4x4 ownWorld = Matrix4x4::TRS(own->position(), own->rotation(), own->lossyScale());
+  bounds_ = {};
+  for (size_t i = 0; i < placements_.size(); ++i) {
+    if (Transform* t = nodeTransforms_[i].get()) {
+      placements_[i] = Matrix4x4::TRS(t->position(), t->rotation(), t->lossyScale());
+      nodeVersions_[i] = t->worldVersion();
+    } else {
+      placements_[i] = m ? ownWorld * m->nodes[i].rest : ownWorld;
+    }
+    const Bounds& local = m ? m->nodes[i].bounds : mesh_->bounds;
+    bounds_.add(local.transformed(placements_[i]));
+  }
+}
+
+MeshRenderer::Drawn MeshRenderer::drawn() {
+  if (stale()) rebuild();
+  if (!mesh_) return {};
+  return {mesh_, shadowMesh_, builtModel_, &placements_, bounds_};
+}
+
+}  // namespace sx

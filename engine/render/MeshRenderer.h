@@ -1,0 +1,78 @@
+#pragma once
+// Draws a primitive mesh or a model at its object's transform:
+//
+//   {"type": "MeshRenderer", "mesh": "Box", "color": "#D03030"}
+//   {"type": "MeshRenderer", "model": "car", "color": [1, 1, 1]}
+//   {"type": "MeshRenderer", "mesh": "Plane", "texture": "grass", "tiling": [20, 20]}
+//
+// The material is `color` times the model's part colours times `texture` (or the model's
+// own part textures), lit by the scene's light. Every renderer of the same primitive or model
+// is drawn in one instanced draw call, whatever its colour or texture.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Component.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Model.h"
+#include "engine/render/Texture.h"
+
+namespace sx {
+
+class MeshRenderer final : public Behaviour {
+public:
+  PrimitiveMesh mesh = PrimitiveMesh::None;  // used when there is no model
+  Asset<Model> model;
+  Color color = Color::white();
+  Asset<Texture> texture;    // over a primitive, or instead of an untextured model part's white
+  Vector2 tiling{1, 1};      // texture repeats across the mesh
+  bool castShadows = true;
+  bool unlit = false;        // its own colour whatever the light (skies, glows, markers)
+
+  static void describe(Describe<MeshRenderer>& d) {
+    d.field("mesh", &MeshRenderer::mesh)
+        .field("model", &MeshRenderer::model)
+        .field("color", &MeshRenderer::color)
+        .field("texture", &MeshRenderer::texture)
+        .field("tiling", &MeshRenderer::tiling)
+        .field("castShadows", &MeshRenderer::castShadows)
+        .field("unlit", &MeshRenderer::unlit)
+        .op("SetColor", &MeshRenderer::setColor);
+  }
+
+  void setColor(Color c) { color = c; }
+  void setModel(const Asset<Model>& m) { model = m; }
+
+  // What gets drawn: one mesh (null: nothing) placed by one world matrix per node, node 0
+  // being the object itself. Recomputed only when a transform involved moved or the mesh
+  // changed.
+  struct Drawn {
+    const MeshData* mesh = nullptr;
+    const MeshData* shadowMesh = nullptr;  // coarser, for the shadow map
+    const Model* model = nullptr;  // its texture slots; null for a primitive
+    const std::vector<Matrix4x4>* placements = nullptr;
+    Bounds bounds;  // world space
+  };
+  Drawn drawn();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+private:
+  bool stale() const;
+  void rebuild();
+
+  std::vector<Ref<Transform>> nodeTransforms_;  // per node; empty: placed at rest on the object
+  std::vector<uint32_t> nodeVersions_;
+  std::vector<Matrix4x4> placements_;
+  Bounds bounds_;
+  const MeshData* mesh_ = nullptr;
+  const MeshData* shadowMesh_ = nullptr;
+  const Model* builtModel_ = nullptr;
+  PrimitiveMesh builtMesh_ = PrimitiveMesh::None;
+  uint32_t builtVersion_ = ~0u;
+};
+
+}  // namespace sx

@@ -1,0 +1,702 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/GameObject.h"
+#include "engine/gui/DrawList.h"
+#include "engine/input/Input.h"
+#include "engine/render/GL.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/WidgetInput.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/UISystem.h"
+
+namespace sx {
+
+struct Renderer::Environment {
+  Color sky;
+  Color ambient;
+  Vector3 lightDirection;
+  Quaternion lightRotation;
+  Color lightColor;
+  float shadowStrength = 0;
+  float shadowDistance = 70;
+  bool fog = false;
+  Color fogColor;
+  float fogStart = 0, fogEnd = 0;
+};
+
+namespace {
+
+// Where the sun shines from when a scene has no Light: high, from behind the left shoulder.
+const Quaternion kDefaultSun = Quaternion::Euler(50, 30, 0);
+constexpr int kRecordWidth = 1024;  // texels per row of the instance texture
+constexpr int kSpritePadding = 2;   // texels of repeated edge around each packed sprite
+constexpr size_t kMaxAtlasSprite = 512;
+
+void setAttrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
+}
+
+// A texture resampled to size x size, wrapping or clamping as it would be sampled.
+std::vector<uint8_t> resample(const Texture& t, int size) {
+  std::vector<uint8_t> out(size_t(size) * size_t(size) * 4);
+  auto texel = [&](int x, int y, int c) {
+    if (t.repeat) {
+      x = ((x % t.width) + t.width) % t.width;
+      y = ((y % t.height) + t.height) % t.height;
+    } else {
+      x = std::clamp(x, 0, t.width - 1);
+      y = std::clamp(y, 0, t.height - 1);
+    }
+    return float(t.pixels[(size_t(y) * size_t(t.width) + size_t(x)) * 4 + size_t(c)]);
+  };
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float fx = (float(x) + 0.5f) * float(t.width) / float(size) - 0.5f;
+      float fy = (float(y) + 0.5f) * float(t.height) / float(size) - 0.5f;
+      int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+      float ax = fx - float(x0), ay = fy - float(y0);
+      if (!t.smooth) {
+        x0 = int(std::floor(fx + 0.5f));
+        y0 = int(std::floor(fy + 0.5f));
+        ax = ay = 0;
+      }
+      for (int c = 0; c < 4; ++c) {
+        float top = texel(x0, y0, c) * (1 - ax) + texel(x0 + 1, y0, c) * ax;
+        float bottom = texel(x0, y0 + 1, c) * (1 - ax) + texel(x0 + 1, y0 + 1, c) * ax;
+        out[(size_t(y) * size_t(size) + size_t(x)) * 4 + size_t(c)] = uint8_t(std::lround(top * (1 - ay) + bottom * ay));
+      }
+    }
+  return out;
+}
+
+}  // namespace
+
+Renderer::Renderer(Engine& engine, std::unique_ptr<Window> window)
+    : engine_(engine), window_(std::move(window)), canvasDraw_(font_, [this](const std::string& n) { return sprite(n); }) {
+  if (!window_ || !glLoaded()) {
+    error_ = "no window with an OpenGL context to draw into";
+    return;
+  }
+  if (!buildShaders()) return;
+  createTargets();
+  std::string fontError;
+  if (!font_.load(Font::kDefaultPath, fontError)) engine_.log().error(fontError + " (install fonts-dejavu-core); texts are not drawn");
+  // Renderers that were showing before the renderer existed.
+  for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>())
+    if (r->isActiveAndEnabled()) addMeshRenderer(r);
+}
+
+Renderer::~Renderer() {
+  if (!window_ || !glLoaded()) return;
+  window_->makeCurrent();
+  for (auto& [m, g] : meshes_) {
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+  }
+  for (auto& [t, id] : ownTextures_) glDeleteTextures(1, &id);
+  GLuint tex[] = {uiAtlas_, shadowTexture_, instanceTexture_, layerTexture_};
+  glDeleteTextures(4, tex);
+  glDeleteBuffers(1, &uiVbo_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool Renderer::buildShaders() {
+  std::string e;
+  if (!lit_.build("lit", shaders::litVertex, shaders::litFragment, e) || !depth_.build("depth", shaders::depthVertex, shaders::depthFragment, e) ||
+      !uiProgram_.build("ui", shaders::uiVertex, shaders::uiFragment, e)) {
+    error_ = e;
+    return false;
+  }
+  return true;
+}
+
+void Renderer::createTargets() {
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &uiVbo_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+  // One texture for all of the UI, so a whole menu is one draw call: the font's coverage in
+  // the top-left quarter (white, coverage as alpha), sprites packed below it as they are first
+  // drawn.
+  glGenTextures(1, &uiAtlas_);
+  glBindTexture(GL_TEXTURE_2D, uiAtlas_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kUIAtlasSize, kUIAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  std::vector<uint8_t> clear(size_t(kUIAtlasSize) * kUIAtlasSize * 4, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kUIAtlasSize, kUIAtlasSize, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+  fontGeneration_ = font_.generation() - 1;  // uploaded before the first UI pass
+  shelfY_ = Font::kAtlasSize;
+
+  glGenTextures(1, &instanceTexture_);
+  layers_.push_back(nullptr);  // layer 0: white
+  growLayers(16);
+
+  // Depth compared in hardware with linear filtering: smooth shadow edges for four taps.
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    engine_.log().warning("the shadow map cannot be rendered on this GPU; drawing without shadows");
+    glDeleteFramebuffers(1, &shadowFbo_);
+    shadowFbo_ = 0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Vector2 Renderer::framebufferSize() const { return window_ ? window_->drawableSize() : Vector2{}; }
+
+void Renderer::addMeshRenderer(MeshRenderer* r) {
+  for (auto& ref : renderers_)
+    if (ref.get() == r) return;
+  renderers_.push_back(r);
+}
+
+void Renderer::removeMeshRenderer(MeshRenderer* r) {
+  std::erase_if(renderers_, [r](const Ref<MeshRenderer>& ref) { return ref.get() == r || !ref; });
+}
+
+void Renderer::sceneUnloaded() {
+  std::erase_if(renderers_, [](const Ref<MeshRenderer>& ref) { return !ref; });
+  passes_.clear();
+}
+
+// ---- GPU resources --------------------------------------------------------------------------
+
+const Renderer::GpuMesh& Renderer::gpuMesh(const MeshData* m) {
+  auto it = meshes_.find(m);
+  if (it != meshes_.end()) return it->second;
+  GpuMesh g;
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ibo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(Vertex)), m->vertices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)), m->indices.data(), GL_STATIC_DRAW);
+  g.indexCount = int(m->indices.size());
+  return meshes_.emplace(m, g).first->second;
+}
+
+// Surface textures share one texture array, so what a mesh is painted with never splits a
+// draw call.
+void Renderer::growLayers(int capacity) {
+  if (layerTexture_) glDeleteTextures(1, &layerTexture_);
+  glGenTextures(1, &layerTexture_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, layerTexture_);
+  layerCapacity_ = capacity;
+  int levels = 1;
+  for (int s = kLayerSize; s > 1; s /= 2) ++levels;
+  for (int level = 0, s = kLayerSize; level < levels; ++level, s = std::max(1, s / 2))
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, s, s, capacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Nearest mip level: trilinear filtering costs the software renderer dearly.
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  std::vector<uint8_t> white(size_t(kLayerSize) * kLayerSize * 4, 255);
+  glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kLayerSize, kLayerSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  for (size_t i = 1; i < layers_.size(); ++i) uploadLayer(int(i), *layers_[i]);
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+}
+
+void Renderer::uploadLayer(int layer, const Texture& t) {
+  std::vector<uint8_t> px = t.width == kLayerSize && t.height == kLayerSize ? t.pixels : resample(t, kLayerSize);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, layerTexture_);
+  glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kLayerSize, kLayerSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+}
+
+int Renderer::layerOf(const Texture* t) {
+  if (!t) return 0;
+  auto it = layerIndex_.find(t);
+  if (it != layerIndex_.end()) return it->second;
+  int layer = int(layers_.size());
+  layers_.push_back(t);
+  layerIndex_.emplace(t, layer);
+  if (layer >= layerCapacity_) {
+    growLayers(layerCapacity_ * 2);
+  } else {
+    uploadLayer(layer, *t);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  }
+  return layer;
+}
+
+unsigned Renderer::ownTexture(const Texture* t) {
+  auto it = ownTextures_.find(t);
+  if (it != ownTextures_.end()) return it->second;
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->smooth ? GL_LINEAR : GL_NEAREST);
+  ownTextures_.emplace(t, id);
+  return id;
+}
+
+SpriteRef Renderer::sprite(const std::string& name) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second.ref;
+  SpriteEntry e;
+  std::string err;
+  e.texture = engine_.loadAsset<Texture>(name, &err);
+  if (!e.texture) {
+    engine_.log().warning("sprite \"" + name + "\" not drawn: " + err);
+    return sprites_.emplace(name, e).first->second.ref;
+  }
+  const Texture& t = *e.texture;
+  e.ref.texture = &t;
+  // Shelves of sprites, each with its edge texels repeated around it so that filtering never
+  // reaches a neighbour.
+  int w = t.width + 2 * kSpritePadding, h = t.height + 2 * kSpritePadding;
+  if (shelfX_ + w > kUIAtlasSize) {
+    shelfX_ = 0;
+    shelfY_ += shelfHeight_;
+    shelfHeight_ = 0;
+  }
+  if (size_t(t.width) > kMaxAtlasSprite || size_t(t.height) > kMaxAtlasSprite || shelfY_ + h > kUIAtlasSize) {
+    e.ref.own = true;
+  } else {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int sx = std::clamp(x - kSpritePadding, 0, t.width - 1), sy = std::clamp(y - kSpritePadding, 0, t.height - 1);
+        std::copy_n(&t.pixels[(size_t(sy) * size_t(t.width) + size_t(sx)) * 4], 4, &px[(size_t(y) * size_t(w) + size_t(x)) * 4]);
+      }
+    glBindTexture(GL_TEXTURE_2D, uiAtlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    float inv = 1.0f / float(kUIAtlasSize);
+    e.ref.uv = {float(shelfX_ + kSpritePadding) * inv, float(shelfY_ + kSpritePadding) * inv, float(t.width) * inv, float(t.height) * inv};
+    shelfX_ += w;
+    shelfHeight_ = std::max(shelfHeight_, h);
+  }
+  return sprites_.emplace(name, e).first->second.ref;
+}
+
+// ---- batches --------------------------------------------------------------------------------
+
+void Renderer::collect(Pass& pass, const Frustum& frustum, bool shadowCasters, Vector3 eye, unsigned layers) {
+  for (Batch& b : pass.batches) {
+    b.count = 0;
+    b.entries.clear();
+    b.records.clear();
+  }
+  bool lost = false;
+  for (const Ref<MeshRenderer>& ref : renderers_) {
+    MeshRenderer* r = ref.get();
+    if (!r) {
+      lost = true;
+      continue;
+    }
+    if (!r->isActiveAndEnabled() || (shadowCasters && !r->castShadows)) continue;
+    if (!(layers & (1u << (unsigned(r->gameObject()->layer) & 31)))) continue;
+    MeshRenderer::Drawn d = r->drawn();
+    if (!d.mesh) continue;
+    if (!frustum.intersects(d.bounds)) {
+      if (!shadowCasters) stats_.culled++;
+      continue;
+    }
+    const MeshData* mesh = shadowCasters ? d.shadowMesh : d.mesh;
+    auto [it, added] = pass.index.emplace(mesh, pass.batches.size());
+    if (added) {
+      Batch b;
+      b.mesh = mesh;
+      b.model = d.model;
+      b.stride = 2 + 3 * int(d.placements->size());
+      pass.batches.push_back(std::move(b));
+    }
+    float distance = shadowCasters ? 0 : (d.bounds.center() - eye).magnitude() + d.bounds.extents().magnitude();
+    pass.batches[it->second].entries.push_back({distance, r, d.placements});
+  }
+  if (lost) std::erase_if(renderers_, [](const Ref<MeshRenderer>& ref) { return !ref; });
+
+  pass.order.clear();
+  for (size_t i = 0; i < pass.batches.size(); ++i) {
+    Batch& b = pass.batches[i];
+    if (b.entries.empty()) continue;
+    if (!shadowCasters)
+      std::sort(b.entries.begin(), b.entries.end(), [](const Entry& x, const Entry& y) { return x.distance < y.distance; });
+    b.nearest = b.entries.front().distance;
+    b.count = int(b.entries.size());
+    b.records.reserve(b.entries.size() * size_t(b.stride) * 4);
+    for (const Entry& e : b.entries) {
+      const MeshRenderer* r = e.renderer;
+      int layer = shadowCasters ? 0 : layerOf(r->texture.get());
+      float head[8] = {r->color.r, r->color.g, r->color.b, r->color.a, r->tiling.x, r->tiling.y, float(layer), r->unlit ? 1.0f : 0.0f};
+      b.records.insert(b.records.end(), head, head + 8);
+      for (const Matrix4x4& m : *e.placements)
+        for (int row = 0; row < 3; ++row) {
+          float v[4] = {m(row, 0), m(row, 1), m(row, 2), m(row, 3)};
+          b.records.insert(b.records.end(), v, v + 4);
+        }
+    }
+    pass.order.push_back(i);
+  }
+  std::sort(pass.order.begin(), pass.order.end(), [&](size_t x, size_t y) { return pass.batches[x].nearest < pass.batches[y].nearest; });
+}
+
+// Every pass's records in one upload: the texture is never rewritten while draws of this
+// frame still read it.
+void Renderer::upload() {
+  staging_.clear();
+  for (Pass& p : passes_)
+    for (Batch& b : p.batches) {
+      b.first = staging_.size() / 4;
+      staging_.insert(staging_.end(), b.records.begin(), b.records.end());
+    }
+  size_t texels = staging_.size() / 4;
+  int rows = int((texels + kRecordWidth - 1) / kRecordWidth);
+  if (rows == 0) return;
+  staging_.resize(size_t(rows) * kRecordWidth * 4, 0.0f);
+  glBindTexture(GL_TEXTURE_2D, instanceTexture_);
+  if (rows > instanceRows_) {
+    instanceRows_ = std::max(rows, std::max(4, instanceRows_ * 2));
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kRecordWidth, instanceRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kRecordWidth, rows, GL_RGBA, GL_FLOAT, staging_.data());
+}
+
+int Renderer::drawPass(const Pass& pass, bool depthOnly) {
+  const ShaderProgram& prog = depthOnly ? depth_ : lit_;
+  GLint firstAt = prog.uniform("uFirst"), strideAt = prog.uniform("uStride");
+  GLint slotsAt = depthOnly ? -1 : prog.uniform("uSlotLayers");
+  int calls = 0;
+  glBindVertexArray(vao_);
+  for (size_t i : pass.order) {
+    const Batch& b = pass.batches[i];
+    const GpuMesh& g = gpuMesh(b.mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    setAttrib(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offsetof(Vertex, position));
+    setAttrib(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offsetof(Vertex, normal));
+    setAttrib(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offsetof(Vertex, uv));
+    setAttrib(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), offsetof(Vertex, color));
+    setAttrib(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex), offsetof(Vertex, node));
+    setAttrib(5, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex), offsetof(Vertex, slot));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glUniform1i(firstAt, GLint(b.first));
+    glUniform1i(strideAt, b.stride);
+    if (!depthOnly) {
+      float slots[16] = {};
+      if (b.model)
+        for (size_t i = 0; i < b.model->textures.size() && i + 1 < 16; ++i) slots[i + 1] = float(layerOf(b.model->textures[i].get()));
+      glUniform1fv(slotsAt, 16, slots);
+      stats_.instancesDrawn += b.count;
+      stats_.triangles += (long long)(g.indexCount / 3) * b.count;
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+    ++calls;
+  }
+  stats_.drawCalls += calls;
+  return calls;
+}
+
+// ---- passes ---------------------------------------------------------------------------------
+
+void Renderer::render() {
+  if (!enabled || !ok()) return;
+  stats_ = {};
+  UISystem& ui = UISystem::of(engine_);
+  ui.setWindowSize(window_->size());
+  Vector2 fb = framebufferSize();
+  int width = int(fb.x), height = int(fb.y);
+  if (width <= 0 || height <= 0) return;
+
+  Environment env;
+  const RenderSettings defaults;
+  const RenderSettings* rs = engine_.findObjectOfType<RenderSettings>();
+  if (!rs || !rs->enabled()) rs = &defaults;
+  env.sky = rs->skyColor;
+  env.ambient = rs->ambientColor;
+  env.fog = rs->fog;
+  env.fogColor = rs->fogColor;
+  env.fogStart = rs->fogStart;
+  env.fogEnd = rs->fogEnd;
+  env.shadowDistance = std::max(1.0f, rs->shadowDistance);
+  const Light* sun = nullptr;
+  for (const Light* l : engine_.findObjectsOfType<Light>())
+    if (l->enabled()) {
+      sun = l;
+      break;
+    }
+  env.lightRotation = sun ? sun->transform()->rotation() : kDefaultSun;
+  env.lightDirection = env.lightRotation * Vector3::forward();
+  Light defaultLight;
+  const Light& l = sun ? *sun : defaultLight;
+  env.lightColor = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1};
+  env.shadowStrength = l.shadows && shadowFbo_ ? Mathf::Clamp01(l.shadowStrength) : 0;
+
+  // What every pass draws, gathered and uploaded before any of them draws.
+  std::vector<CameraView> views = gatherCameraViews(engine_);
+  passes_.resize(views.size() + 1);
+  Matrix4x4 shadowMatrix = Matrix4x4::identity();
+  Matrix4x4 lightViewProjection;
+  const CameraView* shadowed = nullptr;
+  for (const CameraView& v : views)
+    if (v.main || !shadowed) shadowed = &v;
+  if (shadowed && env.shadowStrength > 0) {
+    Frustum lightFrustum;
+    lightViewProjection = shadowSetup(*shadowed, env, lightFrustum);
+    collect(passes_[0], lightFrustum, true, {}, ~0u);
+    Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+    shadowMatrix = bias * lightViewProjection;
+  } else {
+    for (Batch& b : passes_[0].batches) b.count = 0, b.records.clear();
+    passes_[0].order.clear();
+  }
+  std::vector<Matrix4x4> viewProjections;
+  for (size_t i = 0; i < views.size(); ++i) {
+    const CameraView& v = views[i];
+    float aspect = std::max(1e-3f, v.viewport.width * float(width)) / std::max(1e-3f, v.viewport.height * float(height));
+    viewProjections.push_back(v.projection(aspect) * v.view());
+    collect(passes_[i + 1], Frustum::fromMatrix(viewProjections.back()), false, v.position, v.cullingMask);
+  }
+  upload();
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, instanceTexture_);
+
+  if (shadowed && env.shadowStrength > 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    // Back faces into the map: lit faces then never shadow themselves.
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 2.0f);
+    depth_.use();
+    glUniform1i(depth_.uniform("uInstances"), 2);
+    glUniformMatrix4fv(depth_.uniform("uViewProjection"), 1, GL_FALSE, lightViewProjection.data());
+    stats_.shadowDrawCalls += drawPass(passes_[0], true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(env.sky.r, env.sky.g, env.sky.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (size_t i = 0; i < views.size(); ++i) {
+    lit_.use();
+    glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, viewProjections[i].data());
+    scenePass(views[i], passes_[i + 1], width, height, env, shadowMatrix);
+  }
+  uiPass(width, height);
+  glBindVertexArray(0);
+}
+
+Matrix4x4 Renderer::shadowSetup(const CameraView& cam, const Environment& env, Frustum& frustum) {
+  // A square of the ground ahead of the camera, snapped to whole texels so that shadows do not
+  // crawl as the camera moves.
+  float radius = env.shadowDistance * 0.5f;
+  Vector3 centre = cam.position + cam.rotation * Vector3::forward() * radius;
+  Matrix4x4 lightView = viewMatrix({}, env.lightRotation);
+  Vector3 c = lightView.multiplyPoint3x4(centre);
+  float texel = 2 * radius / float(kShadowMapSize);
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  float reach = std::max(2 * radius, 150.0f);  // tall buildings outside the square still cast into it
+  float distance = -c.z;
+  Matrix4x4 projection = Matrix4x4::Ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, distance - reach, distance + reach);
+  Matrix4x4 vp = projection * lightView;
+  frustum = Frustum::fromMatrix(vp);
+  return vp;
+}
+
+void Renderer::scenePass(const CameraView& v, const Pass& pass, int width, int height, const Environment& env,
+                         const Matrix4x4& shadowMatrix) {
+  int x = int(std::lround(v.viewport.x * float(width))), y = int(std::lround(v.viewport.y * float(height)));
+  int w = int(std::lround(v.viewport.width * float(width))), h = int(std::lround(v.viewport.height * float(height)));
+  x = std::clamp(x, 0, width);
+  y = std::clamp(y, 0, height);
+  w = std::clamp(w, 0, width - x);
+  h = std::clamp(h, 0, height - y);
+  if (w <= 0 || h <= 0) return;
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  switch (v.clear) {
+    case CameraClearFlags::Skybox:
+      glClearColor(env.sky.r, env.sky.g, env.sky.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::SolidColor:
+      glClearColor(v.background.r, v.background.g, v.background.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: break;
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);  // the game's meshes are wound for its left-handed space
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glUniformMatrix4fv(lit_.uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.data());
+  glUniform1i(lit_.uniform("uTextures"), 0);
+  glUniform1i(lit_.uniform("uShadowMap"), 1);
+  glUniform1i(lit_.uniform("uInstances"), 2);
+  glUniform3f(lit_.uniform("uLightDirection"), env.lightDirection.x, env.lightDirection.y, env.lightDirection.z);
+  glUniform3f(lit_.uniform("uLightColor"), env.lightColor.r, env.lightColor.g, env.lightColor.b);
+  glUniform3f(lit_.uniform("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
+  glUniform3f(lit_.uniform("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+  glUniform2f(lit_.uniform("uFog"), env.fog ? env.fogStart : 0, env.fog ? env.fogEnd : 0);
+  glUniform3f(lit_.uniform("uCameraPosition"), v.position.x, v.position.y, v.position.z);
+  glUniform1f(lit_.uniform("uShadowStrength"), env.shadowStrength);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, layerTexture_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  stats_.sceneDrawCalls += drawPass(pass, false);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+UIState Renderer::uiState() {
+  UIState s;
+  UISystem& ui = UISystem::of(engine_);
+  const Input& in = engine_.input();
+  if (in.getMouseButton(0))
+    if (Button* b = ui.hitTest(in.mousePosition())) s.pressed.push_back(b);
+  for (int i = 0; i < in.touchCount(); ++i) {
+    Touch t = in.getTouch(i);
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+    if (Button* b = ui.hitTest(t.position)) s.pressed.push_back(b);
+  }
+  if (const WidgetInput* w = engine_.module<WidgetInput>()) {
+    s.focused = w->focused();
+    s.caretVisible = w->caretVisible();
+  }
+  return s;
+}
+
+void Renderer::uiPass(int width, int height) {
+  ui_.clear();
+  Vector2 fb{float(width), float(height)};
+  CanvasMapping mapping = CanvasMapping::forTarget(fb);
+  canvasDraw_.addCanvases(UISystem::of(engine_), mapping, uiState(), ui_);
+  CanvasPainter painter(canvasDraw_, mapping, ui_);
+  for (const Overlay& o : overlays_) o(painter);
+  canvasDraw_.addDrawList(engine_.gui(), fb, ui_);
+  if (ui_.vertices.empty()) return;
+
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, uiAtlas_);
+  int from = 0, to = 0;
+  if (font_.generation() != fontGeneration_) {
+    to = Font::kAtlasSize;
+    fontGeneration_ = font_.generation();
+  } else {
+    font_.dirty(from, to);
+  }
+  if (to > from) {
+    // Coverage becomes alpha over white.
+    const uint8_t* src = font_.atlasPixels() + size_t(from) * Font::kAtlasSize;
+    std::vector<uint8_t>& rows = fontRows_;
+    rows.resize(size_t(to - from) * Font::kAtlasSize * 4);
+    for (size_t i = 0; i < size_t(to - from) * Font::kAtlasSize; ++i) {
+      rows[i * 4 + 0] = rows[i * 4 + 1] = rows[i * 4 + 2] = 255;
+      rows[i * 4 + 3] = src[i];
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, Font::kAtlasSize, to - from, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  }
+  font_.clearDirty();
+
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  uiProgram_.use();
+  glUniform2f(uiProgram_.uniform("uScreen"), fb.x, fb.y);
+  glUniform1i(uiProgram_.uniform("uAtlas"), 0);
+  glUniform1f(uiProgram_.uniform("uFontScale"), float(Font::kAtlasSize) / float(kUIAtlasSize));
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices.size() * sizeof(UIVertex)), ui_.vertices.data(), GL_STREAM_DRAW);
+  for (GLuint a = 4; a <= 5; ++a) glDisableVertexAttribArray(a);
+  setAttrib(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), offsetof(UIVertex, x));
+  setAttrib(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), offsetof(UIVertex, u));
+  setAttrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex), offsetof(UIVertex, color));
+  setAttrib(3, 1, GL_FLOAT, GL_FALSE, sizeof(UIVertex), offsetof(UIVertex, mode));
+  for (const UIDraw& d : ui_.draws) {
+    glBindTexture(GL_TEXTURE_2D, d.texture ? ownTexture(d.texture) : uiAtlas_);
+    glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
+    ++stats_.uiDrawCalls;
+  }
+  stats_.drawCalls += stats_.uiDrawCalls;
+  glDisable(GL_BLEND);
+}
+
+// ---- read back ------------------------------------------------------------------------------
+
+bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+  if (!ok()) return false;
+  Vector2 fb = framebufferSize();
+  width = int(fb.x);
+  height = int(fb.y);
+  if (width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> raw(size_t(width) * size_t(height) * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  // OpenGL reads bottom row first.
+  rgba.resize(raw.size());
+  size_t row = size_t(width) * 4;
+  for (int y = 0; y < height; ++y) std::copy_n(raw.data() + size_t(height - 1 - y) * row, row, rgba.data() + size_t(y) * row);
+  return true;
+}
+
+bool Renderer::saveScreenshot(const std::string& file, std::string& error) const {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!readPixels(rgba, w, h)) {
+    error = "nothing was rendered for the screenshot " + file;
+    return false;
+  }
+  return writePng(file, w, h, rgba, error);
+}
+
+}  // namespace sx

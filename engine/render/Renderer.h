@@ -1,0 +1,161 @@
+#pragma once
+// Draws the frame: the scene through every camera (instanced, frustum-culled, lit by the sun
+// with a shadow map, ambient light and fog), then the canvases, then the immediate-mode GUI.
+// It owns the window and its GL context:
+//
+//   std::string error;
+//   auto window = Window::open(options, error);
+//   Renderer& r = engine.addModule<Renderer>(engine, std::move(window));
+//   if (!r.ok()) ... r.error()
+//
+// The engine calls render() once a frame after LateUpdate; the frame is left in the back
+// buffer for a screenshot or for Window::swap().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/CanvasDraw.h"
+#include "engine/render/CameraViews.h"
+#include "engine/render/Font.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Window.h"
+
+namespace sx {
+
+class MeshRenderer;
+class Light;
+class RenderSettings;
+struct MeshData;
+struct Model;
+
+struct RenderStats {
+  int drawCalls = 0;        // every draw call of the frame
+  int shadowDrawCalls = 0;  // of which in the shadow map
+  int sceneDrawCalls = 0;   // through the cameras
+  int uiDrawCalls = 0;      // canvases and GUI
+  int instancesDrawn = 0;   // renderers drawn through the cameras
+  int culled = 0;           // renderers outside a camera's view
+  long long triangles = 0;  // through the cameras
+};
+
+class Renderer final : public EngineModule {
+public:
+  static constexpr int kShadowMapSize = 1024;
+  static constexpr int kLayerSize = 128;        // surface textures are resampled to this
+  static constexpr int kUIAtlasSize = 2048;  // the font and the UI sprites share one texture
+
+  Renderer(Engine& engine, std::unique_ptr<Window> window);
+  ~Renderer() override;
+
+  // False when the window is missing or the shaders failed to build; error() says why.
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  Window* window() const { return window_.get(); }
+  Vector2 framebufferSize() const;
+
+  // Frames are drawn only while enabled: a headless run draws just the frame it saves.
+  bool enabled = true;
+  void render() override;
+  void sceneUnloaded() override;
+
+  // The framebuffer as RGBA bytes, top row first.
+  bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+  bool saveScreenshot(const std::string& file, std::string& error) const;
+
+  const RenderStats& stats() const { return stats_; }
+  // What the canvases and GUI drew last frame.
+  const UIMesh& uiMesh() const { return ui_; }
+  Font& font() { return font_; }
+  CanvasMapping canvasMapping() const { return CanvasMapping::forTarget(framebufferSize()); }
+
+  // Drawn every frame after the canvases and before the immediate-mode GUI.
+  using Overlay = std::function<void(CanvasPainter&)>;
+  void addOverlay(Overlay o) { overlays_.push_back(std::move(o)); }
+
+  void addMeshRenderer(MeshRenderer* r);
+  void removeMeshRenderer(MeshRenderer* r);
+
+private:
+  struct GpuMesh {
+    unsigned vbo = 0, ibo = 0;
+    int indexCount = 0;
+  };
+  // Every copy of one mesh drawn in one pass: records of `stride` texels each.
+  struct Entry {
+    float distance;  // to the far side of its bounds: big things sort last
+    MeshRenderer* renderer;
+    const std::vector<Matrix4x4>* placements;
+  };
+  struct Batch {
+    const MeshData* mesh = nullptr;
+    const Model* model = nullptr;  // texture slots
+    int stride = 0;
+    int count = 0;
+    size_t first = 0;  // texel of the first record
+    float nearest = 0;
+    std::vector<Entry> entries;
+    std::vector<float> records;
+  };
+  struct Pass {
+    std::vector<Batch> batches;
+    std::unordered_map<const MeshData*, size_t> index;
+    std::vector<size_t> order;  // batches nearest first
+  };
+  struct Environment;
+
+  bool buildShaders();
+  void createTargets();
+  const GpuMesh& gpuMesh(const MeshData* m);
+  int layerOf(const Texture* t);
+  void growLayers(int layers);
+  void uploadLayer(int layer, const Texture& t);
+  SpriteRef sprite(const std::string& name);
+  unsigned ownTexture(const Texture* t);
+  // Camera passes sort front to back, so the depth test spares hidden pixels their shading.
+  void collect(Pass& pass, const Frustum& frustum, bool shadowCasters, Vector3 eye, unsigned layers);
+  void upload();
+  int drawPass(const Pass& pass, bool depthOnly);
+  Matrix4x4 shadowSetup(const CameraView& main, const Environment& env, Frustum& frustum);
+  void scenePass(const CameraView& view, const Pass& pass, int width, int height, const Environment& env, const Matrix4x4& shadowMatrix);
+  void uiPass(int width, int height);
+  UIState uiState();
+
+  Engine& engine_;
+  std::unique_ptr<Window> window_;
+  std::string error_;
+  ShaderProgram lit_, depth_, uiProgram_;
+  unsigned vao_ = 0, uiVbo_ = 0;
+  unsigned uiAtlas_ = 0, shadowFbo_ = 0, shadowTexture_ = 0;
+  unsigned instanceTexture_ = 0, layerTexture_ = 0;
+  int instanceRows_ = 0, layerCapacity_ = 0;
+  uint64_t fontGeneration_ = 0;
+
+  std::unordered_map<const MeshData*, GpuMesh> meshes_;
+  std::vector<const Texture*> layers_;  // surface textures by layer; layer 0 is plain white
+  std::unordered_map<const Texture*, int> layerIndex_;
+  std::unordered_map<const Texture*, unsigned> ownTextures_;  // sprites too large for the atlas
+  struct SpriteEntry {
+    std::shared_ptr<const Texture> texture;  // null: missing (said once)
+    SpriteRef ref;
+  };
+  std::unordered_map<std::string, SpriteEntry> sprites_;
+  int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // sprite packing in the UI atlas
+  std::vector<uint8_t> fontRows_;
+
+  std::vector<Ref<MeshRenderer>> renderers_;
+  std::vector<Pass> passes_;  // [0] the shadow map, then one per camera
+  std::vector<float> staging_;
+
+  RenderStats stats_;
+  Font font_;
+  CanvasDraw canvasDraw_;
+  UIMesh ui_;
+  std::vector<Overlay> overlays_;
+};
+
+}  // namespace sx

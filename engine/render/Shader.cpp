@@ -1,0 +1,212 @@
+#include "engine/render/Shader.h"
+
+#include <vector>
+
+#include "engine/render/GL.h"
+
+namespace sx {
+
+std::string ShaderProgram::header(bool es) {
+  if (es) return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\nprecision highp sampler2DShadow;\nprecision highp sampler2DArray;\n";
+  return "#version 330 core\n";
+}
+
+ShaderProgram::~ShaderProgram() {
+  if (id_ && glLoaded()) glDeleteProgram(id_);
+}
+
+namespace {
+GLuint compile(GLenum kind, std::string_view source, std::string_view name, std::string& error) {
+  std::string text = ShaderProgram::header(glIsES()) + std::string(source);
+  GLuint s = glCreateShader(kind);
+  const char* src = text.c_str();
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(size_t(std::max(len, 1)));
+    glGetShaderInfoLog(s, len, nullptr, log.data());
+    error = "the " + std::string(name) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader does not compile: " + log.data();
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+bool ShaderProgram::build(std::string_view name, std::string_view vertex, std::string_view fragment, std::string& error) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex, name, error);
+  if (!vs) return false;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, name, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(size_t(std::max(len, 1)));
+    glGetProgramInfoLog(p, len, nullptr, log.data());
+    error = "the " + std::string(name) + " shaders do not link: " + log.data();
+    glDeleteProgram(p);
+    return false;
+  }
+  if (id_) glDeleteProgram(id_);
+  id_ = p;
+  return true;
+}
+
+int ShaderProgram::uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+void ShaderProgram::use() const { glUseProgram(id_); }
+
+namespace shaders {
+
+// Per-instance records live in a float texture, four floats a texel: the colour; tiling x, y,
+// the texture layer and the unlit flag; then three rows of a 4x3 matrix for each node the
+// mesh has. A vertex names its node and its texture slot (0: the instance's own texture).
+#define SX_INSTANCE_FETCH                                                                      \
+  "uniform sampler2D uInstances;\n"                                                            \
+  "uniform int uFirst;\n"                                                                      \
+  "uniform int uStride;\n"                                                                     \
+  "vec4 record(int i) { return texelFetch(uInstances, ivec2(i & 1023, i >> 10), 0); }\n"
+
+const char* const litVertex = SX_INSTANCE_FETCH R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aNode;
+layout(location = 5) in float aSlot;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform float uSlotLayers[16];
+out vec3 vNormal;
+out vec3 vUV;
+out vec4 vColor;
+out vec3 vWorld;
+out vec4 vShadow;
+out float vUnlit;
+void main() {
+  int base = uFirst + gl_InstanceID * uStride;
+  vec4 color = record(base);
+  vec4 extra = record(base + 1);
+  int m = base + 2 + int(aNode + 0.5) * 3;
+  vec4 r0 = record(m), r1 = record(m + 1), r2 = record(m + 2);
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+  // Normals through the inverse transpose of rotation times scale: each column divided by
+  // its squared length.
+  vec3 c0 = vec3(r0.x, r1.x, r2.x), c1 = vec3(r0.y, r1.y, r2.y), c2 = vec3(r0.z, r1.z, r2.z);
+  vec3 n = aNormal / max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
+  vNormal = vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n));
+  int slot = int(aSlot + 0.5);
+  float layer = slot == 0 ? extra.z : uSlotLayers[slot];
+  vUV = vec3(aUV * extra.xy, layer);
+  vColor = aColor * color;
+  vWorld = world;
+  vUnlit = extra.w;
+  vShadow = uShadowMatrix * vec4(world, 1.0);
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const litFragment = R"(
+in vec3 vNormal;
+in vec3 vUV;
+in vec4 vColor;
+in vec3 vWorld;
+in vec4 vShadow;
+in float vUnlit;
+uniform sampler2DArray uTextures;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightDirection;  // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;             // start and end distance; end <= start: no fog
+uniform vec3 uCameraPosition;
+uniform float uShadowStrength; // 0: no shadows
+out vec4 fragColor;
+float shadowAt(vec3 p) {
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // One tap: the hardware compares and blends the four nearest texels.
+  return texture(uShadowMap, p);
+}
+void main() {
+  vec4 base = texture(uTextures, vUV) * vColor;
+  vec3 color = base.rgb;
+  if (vUnlit < 0.5) {
+    vec3 n = normalize(vNormal);
+    float lambert = max(dot(n, -uLightDirection), 0.0);
+    float shadow = 1.0;
+    if (uShadowStrength > 0.0 && lambert > 0.0) shadow = mix(1.0, shadowAt(vShadow.xyz / vShadow.w), uShadowStrength);
+    // Sky light from above, a little less from below.
+    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+    color = base.rgb * (ambient + uLightColor * lambert * shadow);
+  }
+  if (uFog.y > uFog.x) {
+    float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    color = mix(color, uFogColor, f);
+  }
+  fragColor = vec4(color, base.a);
+}
+)";
+
+const char* const depthVertex = SX_INSTANCE_FETCH R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in float aNode;
+uniform mat4 uViewProjection;
+void main() {
+  int m = uFirst + gl_InstanceID * uStride + 2 + int(aNode + 0.5) * 3;
+  vec4 p = vec4(aPosition, 1.0);
+  gl_Position = uViewProjection * vec4(dot(record(m), p), dot(record(m + 1), p), dot(record(m + 2), p), 1.0);
+}
+)";
+
+const char* const depthFragment = R"(
+void main() {}
+)";
+
+// Positions in framebuffer pixels, origin top-left. Mode 1 vertices address the font's quarter
+// of the UI atlas in the font's own coordinates.
+const char* const uiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
+uniform vec2 uScreen;
+uniform float uFontScale;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aMode > 0.5 ? aUV * uFontScale : aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const uiFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor * texture(uAtlas, vUV);
+}
+)";
+
+}  // namespace shaders
+
+}  // namespace sx

@@ -1,0 +1,99 @@
+// The executable's window and screenshot options, run as a process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string output;
+};
+
+Outcome stomrax(const std::string& env, const std::string& args) {
+  std::string cmd = env + " " + std::string(STOMRAX_BINARY) + " " + args + " 2>&1";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class App : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("stomrax-app-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string data() const { return " --data-dir " + dir.string(); }
+  fs::path dir;
+};
+
+TEST_F(App, WithoutAWindowOrGlContextItSaysSoNamesTheHeadlessOptionsAndFails) {
+  // SDL's dummy video driver has no OpenGL: neither a window nor an offscreen context.
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--scene Sandbox --frames 2", "cannot open a window"},
+      {"--headless --scene Sandbox --screenshot shot.png", "cannot render the screenshot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = stomrax("SDL_VIDEODRIVER=dummy", std::string(c.args) + data());
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(App, AHeadlessScreenshotShowsTheSceneAndItsCanvas) {
+  fs::path shot = dir / "out.png";
+  Outcome r = stomrax("", "--headless --scene Sandbox --screenshot " + shot.string() + "@3" + data());
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("ran 3 frames"), std::string::npos) << r.output;  // stops at the picture
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  auto at = [&](int x, int y) { return px + (size_t(y) * size_t(w) + size_t(x)) * 3; };
+  // The sandbox's dark panel in the top-left corner, over the scene.
+  const unsigned char* panel = at(60, 150);
+  EXPECT_LT(panel[0] + panel[1] + panel[2], 3 * 90);
+  // The orange "Reset camera" button below it.
+  const unsigned char* button = at(30, 212);
+  EXPECT_GT(button[0], 180);
+  EXPECT_LT(button[2], 100);
+  // The scene itself: many colours, not one cleared sky.
+  int differing = 0;
+  for (int y = 300; y < h; y += 20)
+    for (int x = 400; x < w; x += 20)
+      if (std::abs(int(at(x, y)[1]) - int(at(400, 300)[1])) > 30) ++differing;
+  EXPECT_GT(differing, 100);
+  stbi_image_free(px);
+}
+
+TEST_F(App, AScreenshotFrameAfterTheLastFrameIsAMistake) {
+  Outcome r = stomrax("", "--headless --frames 10 --screenshot x.png@20" + data());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("comes after the last frame"), std::string::npos) << r.output;
+}
+
+}  // namespace
