@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 
+#include "engine/scene/Recipe.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -149,10 +151,6 @@ std::shared_ptr<AnimationClip> readClip(const std::string& name, const Json& j, 
   return clip;
 }
 
-bool badAssetName(std::string_view n) {
-  return n.empty() || n[0] == '/' || n.find("..") != std::string_view::npos || n.find('\\') != std::string_view::npos;
-}
-
 }  // namespace
 
 void AnimationClipSet::readClips(const Json& j, AnimationClipSet& out, LoadContext& ctx) {
@@ -164,30 +162,15 @@ void AnimationClipSet::readClips(const Json& j, AnimationClipSet& out, LoadConte
   }
 }
 
-Json readAnimatorFile(Engine& engine, std::string_view name, std::string& shown) {
-  shown = "animators/" + std::string(name) + ".json";
-  if (badAssetName(name)) throw LoadError("bad animator name \"" + std::string(name) + "\"");
-  auto file = engine.contentDir() / "animators" / (std::string(name) + ".json");
-  if (!std::filesystem::exists(file)) throw LoadError(shown + ": no such animator file");
-  return SceneLoader::parseFile(file, shown);
-}
-
 std::shared_ptr<const AnimationClipSet> AnimationClipSet::loadAsset(Engine& engine, std::string_view name, std::string& error) {
-  try {
-    std::string shown;
-    Json doc = readAnimatorFile(engine, name, shown);
-    LoadContext ctx;
-    ctx.file = shown;
+  return loadRecipe<AnimationClipSet>(engine, "animators", "animator", name, error, [&](const Json& doc, LoadContext& ctx) {
     if (!doc.is_object()) ctx.fail("an object with \"clips\"", doc);
     auto set = std::make_shared<AnimationClipSet>();
     set->name = std::string(name);
     if (!doc.contains("clips")) ctx.failMessage("missing \"clips\"");
     readClips(doc["clips"], *set, ctx);
     return set;
-  } catch (const LoadError& e) {
-    error = e.what();
-    return nullptr;
-  }
+  });
 }
 
 Asset<AnimationClipSet> AnimationClipSet::asset(Engine& engine, std::string_view name, std::string* error) {

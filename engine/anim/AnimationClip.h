@@ -71,10 +71,6 @@ struct AnimationClipSet {
   static Asset<AnimationClipSet> asset(Engine& engine, std::string_view name, std::string* error = nullptr);
 };
 
-// Reads an animator-style file: checks the name, parses with line and column on syntax errors.
-// Throws LoadError.
-Json readAnimatorFile(Engine& engine, std::string_view name, std::string& shownName);
-
 // Which transforms a curve may move (legacy mixing transforms); empty allows all.
 struct MixingMask {
   struct Entry {

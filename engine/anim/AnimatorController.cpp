@@ -1,5 +1,7 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/scene/Recipe.h"
+
 #include <algorithm>
 #include <set>
 
@@ -228,16 +230,8 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& doc
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::loadAsset(Engine& engine, std::string_view name, std::string& error) {
-  try {
-    std::string shown;
-    Json doc = readAnimatorFile(engine, name, shown);
-    LoadContext ctx;
-    ctx.file = shown;
-    return fromJson(doc, std::string(name), ctx);
-  } catch (const LoadError& e) {
-    error = e.what();
-    return nullptr;
-  }
+  return loadRecipe<AnimatorController>(engine, "animators", "animator", name, error,
+                                        [&](const Json& doc, LoadContext& ctx) { return fromJson(doc, std::string(name), ctx); });
 }
 
 Asset<AnimatorController> AnimatorController::asset(Engine& engine, std::string_view name, std::string* error) {

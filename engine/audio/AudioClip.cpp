@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/scene/Recipe.h"
+
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -191,31 +193,9 @@ std::shared_ptr<AudioClip> AudioClip::fromRecipe(const Json& recipe, std::string
   return clip;
 }
 
-namespace {
-bool badAssetName(std::string_view n) {
-  return n.empty() || n[0] == '/' || n.find("..") != std::string_view::npos || n.find('\\') != std::string_view::npos;
-}
-}  // namespace
-
 std::shared_ptr<const AudioClip> AudioClip::loadAsset(Engine& engine, std::string_view name, std::string& error) {
-  std::string shown = "sounds/" + std::string(name) + ".json";
-  if (badAssetName(name)) {
-    error = "bad sound name \"" + std::string(name) + "\"";
-    return nullptr;
-  }
-  auto file = engine.contentDir() / "sounds" / (std::string(name) + ".json");
-  if (!std::filesystem::exists(file)) {
-    error = shown + ": no such sound file";
-    return nullptr;
-  }
-  try {
-    LoadContext ctx;
-    ctx.file = shown;
-    return fromRecipe(SceneLoader::parseFile(file, shown), std::string(name), ctx);
-  } catch (const LoadError& e) {
-    error = e.what();
-    return nullptr;
-  }
+  return loadRecipe<AudioClip>(engine, "sounds", "sound", name, error,
+                               [&](const Json& doc, LoadContext& ctx) { return fromRecipe(doc, std::string(name), ctx); });
 }
 
 Asset<AudioClip> AudioClip::asset(Engine& engine, std::string_view name, std::string* error) {
