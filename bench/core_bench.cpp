@@ -9,18 +9,7 @@
 #include "app/Game.h"
 #include "engine/core/Engine.h"
 
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Out of line, so the compiler does not pair an inlined new with free() and warn.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "HeapCounter.h"
 
 namespace sx {
 namespace {
@@ -87,13 +76,13 @@ void BM_DemoSceneSteadyFrame(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 600; ++i) engine.step(1 / 60.f);  // past the demo's start-up
-  long long before = allocations.load();
+  long long before = bench::heapAllocations.load();
   long long frames = 0;
   for (auto _ : state) {
     engine.step(1 / 60.f);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(frames ? frames : 1);
+  state.counters["allocs_per_frame"] = double(bench::heapAllocations.load() - before) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_DemoSceneSteadyFrame)->Unit(benchmark::kMicrosecond);
 

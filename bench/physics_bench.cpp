@@ -22,8 +22,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "HeapCounter.h"
+
 namespace {
-std::atomic<long long> newCalls{0};
 std::atomic<long long> bulletAllocs{0};
 
 void* bulletAlloc(size_t n) {
@@ -33,14 +34,6 @@ void* bulletAlloc(size_t n) {
 void bulletFree(void* p) { std::free(p); }
 }  // namespace
 
-// Out of line, so the compiler does not pair an inlined new with free() and warn.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-  newCalls.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace sx {
 namespace {
@@ -198,7 +191,7 @@ struct EngineScene {
 };
 
 void countAllocations(benchmark::State& state, long long n0, long long b0, long long steps) {
-  state.counters["new_per_step"] = double(newCalls.load() - n0) / double(steps ? steps : 1);
+  state.counters["new_per_step"] = double(sx::bench::heapAllocations.load() - n0) / double(steps ? steps : 1);
   state.counters["bullet_allocs_per_step"] = double(bulletAllocs.load() - b0) / double(steps ? steps : 1);
 }
 
@@ -215,7 +208,7 @@ void BM_BareBulletStep(benchmark::State& state) {
   installCounters();
   BareWorld w(state.range(0) != 0);
   for (int i = 0; i < 300; ++i) w.step();  // settle
-  long long n0 = newCalls.load(), b0 = bulletAllocs.load(), steps = 0;
+  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs.load(), steps = 0;
   for (auto _ : state) {
     w.step();
     ++steps;
@@ -232,7 +225,7 @@ void BM_EngineStep(benchmark::State& state) {
     s.walk();
     s.step();
   }
-  long long n0 = newCalls.load(), b0 = bulletAllocs.load(), steps = 0;
+  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs.load(), steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
     s.walk();  // measured on its own below
@@ -253,7 +246,7 @@ void BM_ControllerMove(benchmark::State& state) {
     s.walk();
     s.step();
   }
-  long long n0 = newCalls.load(), b0 = bulletAllocs.load(), moves = 0;
+  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs.load(), moves = 0;
   size_t k = 0;
   for (auto _ : state) {
     s.walkers[k]->Move(walkStep(s.steps));
@@ -283,7 +276,7 @@ void BM_EngineFrame(benchmark::State& state) {
   EngineScene s(false);
   for (CharacterController* cc : s.walkers) cc->gameObject()->addComponent<Walk>()->cc = cc;
   for (int i = 0; i < 300; ++i) s.engine.step(kStep);
-  long long n0 = newCalls.load(), b0 = bulletAllocs.load(), frames = 0;
+  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs.load(), frames = 0;
   for (auto _ : state) {
     s.engine.step(kStep);
     ++frames;

@@ -16,30 +16,21 @@
 
 // --- allocation counting: operator new and SQLite's own allocator -----------------------------
 
+#include "HeapCounter.h"
+
 namespace {
 
-std::atomic<long long> gAllocs{0};
-
-void* counted(std::size_t n) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-
-void* countedAligned(std::size_t n, std::align_val_t a) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
-  const auto align = static_cast<std::size_t>(a);
-  return std::aligned_alloc(align, (n + align - 1) / align * align);
-}
+using sx::bench::heapAllocations;
 
 sqlite3_mem_methods gSqliteMem{};
 
 void* sqliteMalloc(int n) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
   return gSqliteMem.xMalloc(n);
 }
 
 void* sqliteRealloc(void* p, int n) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
   return gSqliteMem.xRealloc(p, n);
 }
 
@@ -54,33 +45,6 @@ const bool gSqliteCounted = [] {
 
 }  // namespace
 
-// Kept out of line: inlined, g++ pairs the malloc inside with the delete elsewhere and warns.
-#define SX_REPLACED [[gnu::noinline]]
-SX_REPLACED void* operator new(std::size_t n) {
-  if (void* p = counted(n)) return p;
-  throw std::bad_alloc();
-}
-SX_REPLACED void* operator new[](std::size_t n) { return operator new(n); }
-SX_REPLACED void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
-SX_REPLACED void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  return counted(n);
-}
-SX_REPLACED void* operator new(std::size_t n, std::align_val_t a) {
-  if (void* p = countedAligned(n, a)) return p;
-  throw std::bad_alloc();
-}
-SX_REPLACED void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-SX_REPLACED void operator delete(void* p) noexcept { std::free(p); }
-SX_REPLACED void operator delete[](void* p) noexcept { std::free(p); }
-SX_REPLACED void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-#undef SX_REPLACED
 
 namespace {
 
@@ -116,7 +80,7 @@ private:
 // in millions of frames still shows.
 void reportAllocs(benchmark::State& state, long long before,
                   benchmark::Counter::Flags flags = benchmark::Counter::kAvgIterations) {
-  state.counters["allocs"] = benchmark::Counter(double(gAllocs.load() - before), flags);
+  state.counters["allocs"] = benchmark::Counter(double(heapAllocations.load() - before), flags);
 }
 
 // A frame that changed 10 keys of mixed types (target: 1 ms at most).
@@ -132,7 +96,7 @@ void BM_CommitTenChangedKeys(benchmark::State& state) {
   const char* stringKeys[] = {"lastLevel", "character", "checkpoint"};
   char text[32];
   int frame = 0;
-  const long long before = gAllocs.load();
+  const long long before = heapAllocations.load();
   for (auto _ : state) {
     ++frame;
     for (const char* k : intKeys) p.setInt(k, frame);
@@ -153,7 +117,7 @@ void BM_CommitCleanFrame(benchmark::State& state) {
     return;
   }
   sx::Prefs& p = store.prefs();
-  const long long before = gAllocs.load();
+  const long long before = heapAllocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(p.commit());
   reportAllocs(state, before, benchmark::Counter::kDefaults);
 }

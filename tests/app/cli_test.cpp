@@ -9,28 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string output;
-};
-
-// Runs the real executable; output is stdout and stderr together.
-Outcome stomrax(const std::string& args) {
-  std::string cmd = std::string(STOMRAX_BINARY) + " " + args + " 2>&1";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using sx::test::Outcome;
+Outcome stomrax(const std::string& args) { return sx::test::runStomrax(args); }
 
 class Cli : public ::testing::Test {
 protected:

@@ -10,27 +10,14 @@
 #define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
 
+#include "support/Process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string output;
-};
-
-Outcome stomrax(const std::string& env, const std::string& args) {
-  std::string cmd = env + " " + std::string(STOMRAX_BINARY) + " " + args + " 2>&1";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using sx::test::Outcome;
+Outcome stomrax(const std::string& env, const std::string& args) { return sx::test::runStomrax(args, env); }
 
 class App : public ::testing::Test {
 protected:

@@ -1,0 +1,44 @@
+#pragma once
+// Counts every heap allocation of a benchmark program by replacing the global operator new.
+// Include it in exactly one file of a program (each benchmark is one file).
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace sx::bench {
+inline std::atomic<long long> heapAllocations{0};
+
+inline void* countedAlloc(std::size_t n) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+inline void* countedAlignedAlloc(std::size_t n, std::align_val_t a) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  const auto align = static_cast<std::size_t>(a);
+  return std::aligned_alloc(align, (n + align - 1) / align * align);
+}
+}  // namespace sx::bench
+
+// Kept out of line: inlined, g++ pairs the malloc inside with the delete elsewhere and warns.
+#define SX_REPLACED [[gnu::noinline]]
+SX_REPLACED void* operator new(std::size_t n) {
+  if (void* p = sx::bench::countedAlloc(n)) return p;
+  throw std::bad_alloc();
+}
+SX_REPLACED void* operator new[](std::size_t n) { return operator new(n); }
+SX_REPLACED void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return sx::bench::countedAlloc(n); }
+SX_REPLACED void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return sx::bench::countedAlloc(n); }
+SX_REPLACED void* operator new(std::size_t n, std::align_val_t a) {
+  if (void* p = sx::bench::countedAlignedAlloc(n, a)) return p;
+  throw std::bad_alloc();
+}
+SX_REPLACED void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+SX_REPLACED void operator delete(void* p) noexcept { std::free(p); }
+SX_REPLACED void operator delete[](void* p) noexcept { std::free(p); }
+SX_REPLACED void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+SX_REPLACED void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+SX_REPLACED void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+SX_REPLACED void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+SX_REPLACED void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+SX_REPLACED void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#undef SX_REPLACED
