@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/anim/JsonRead.h"
+#include "engine/scene/RecipeRead.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace sx {
@@ -60,9 +60,9 @@ AnimProperty readProperty(const Json& j, LoadContext& ctx) {
 }
 
 AnimationCurve3 readCurve(const Json& j, LoadContext& ctx) {
-  json_read::onlyMembers(j, {"path", "property", "keys"}, "a curve", ctx);
+  recipe::onlyMembers(j, {"path", "property", "keys"}, "a curve", ctx);
   AnimationCurve3 c;
-  json_read::optional(j, "path", c.path, ctx);
+  recipe::optional(j, "path", c.path, ctx);
   if (!j.contains("property")) ctx.failMessage("missing \"property\"");
   c.property = readProperty(j["property"], ctx);
   if (!j.contains("keys")) ctx.failMessage("missing \"keys\"");
@@ -98,10 +98,10 @@ Value readArg(const Json& j, LoadContext& ctx) {
 }
 
 std::shared_ptr<AnimationClip> readClip(const std::string& name, const Json& j, LoadContext& ctx) {
-  json_read::onlyMembers(j, {"length", "loop", "curves", "events"}, "a clip", ctx);
+  recipe::onlyMembers(j, {"length", "loop", "curves", "events"}, "a clip", ctx);
   auto clip = std::make_shared<AnimationClip>();
   clip->name = name;
-  json_read::optional(j, "loop", clip->loop, ctx);
+  recipe::optional(j, "loop", clip->loop, ctx);
   float lastKey = 0;
   if (j.contains("curves")) {
     LoadContext::Scope s(ctx, "curves");
@@ -128,10 +128,10 @@ std::shared_ptr<AnimationClip> readClip(const std::string& name, const Json& j, 
     for (size_t i = 0; i < list.size(); ++i) {
       LoadContext::Scope si(ctx, i);
       const Json& e = list[i];
-      json_read::onlyMembers(e, {"time", "call", "arg"}, "an event", ctx);
+      recipe::onlyMembers(e, {"time", "call", "arg"}, "an event", ctx);
       AnimationEvent ev;
-      json_read::required(e, "time", ev.time, ctx);
-      json_read::required(e, "call", ev.call, ctx);
+      recipe::required(e, "time", ev.time, ctx);
+      recipe::required(e, "call", ev.call, ctx);
       if (ev.call.empty()) {
         LoadContext::Scope sc(ctx, "call");
         ctx.failMessage("expected an operation name");

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/anim/JsonRead.h"
+#include "engine/scene/RecipeRead.h"
 
 namespace sx {
 
@@ -48,28 +48,28 @@ constexpr const char* kTypeNames[] = {"float", "int", "bool", "trigger"};
 constexpr const char* kModeNames[] = {"If", "IfNot", "Greater", "Less", "Equals", "NotEqual"};
 
 AnimatorParameter readParameter(const Json& j, LoadContext& ctx) {
-  json_read::onlyMembers(j, {"name", "type", "default"}, "a parameter", ctx);
+  recipe::onlyMembers(j, {"name", "type", "default"}, "a parameter", ctx);
   AnimatorParameter p;
-  json_read::required(j, "name", p.name, ctx);
+  recipe::required(j, "name", p.name, ctx);
   if (!j.contains("type")) ctx.failMessage("missing \"type\"");
   {
     LoadContext::Scope s(ctx, "type");
     p.type = readName<AnimatorParameterType>(j["type"], kTypeNames, "a parameter type", ctx);
   }
   switch (p.type) {
-    case AnimatorParameterType::Float: json_read::optional(j, "default", p.defaultFloat, ctx); break;
-    case AnimatorParameterType::Int: json_read::optional(j, "default", p.defaultInt, ctx); break;
+    case AnimatorParameterType::Float: recipe::optional(j, "default", p.defaultFloat, ctx); break;
+    case AnimatorParameterType::Int: recipe::optional(j, "default", p.defaultInt, ctx); break;
     case AnimatorParameterType::Bool:
-    case AnimatorParameterType::Trigger: json_read::optional(j, "default", p.defaultBool, ctx); break;
+    case AnimatorParameterType::Trigger: recipe::optional(j, "default", p.defaultBool, ctx); break;
   }
   return p;
 }
 
 AnimatorCondition readCondition(const Json& j, const AnimatorController& c, LoadContext& ctx) {
-  json_read::onlyMembers(j, {"param", "mode", "threshold"}, "a condition", ctx);
+  recipe::onlyMembers(j, {"param", "mode", "threshold"}, "a condition", ctx);
   AnimatorCondition cond;
   std::string param;
-  json_read::required(j, "param", param, ctx);
+  recipe::required(j, "param", param, ctx);
   cond.parameter = c.parameterIndex(param);
   if (cond.parameter < 0) {
     LoadContext::Scope s(ctx, "param");
@@ -93,13 +93,13 @@ AnimatorCondition readCondition(const Json& j, const AnimatorController& c, Load
   if (!fits)
     ctx.failMessage(std::string(kModeNames[int(cond.mode)]) + " does not apply to the " + kTypeNames[int(type)] +
                     " parameter \"" + param + "\"");
-  json_read::optional(j, "threshold", cond.threshold, ctx);
+  recipe::optional(j, "threshold", cond.threshold, ctx);
   return cond;
 }
 
 int stateRef(const Json& j, const char* key, const AnimatorLayerDef& layer, bool anyAllowed, LoadContext& ctx) {
   std::string n;
-  json_read::required(j, key, n, ctx);
+  recipe::required(j, key, n, ctx);
   if (anyAllowed && n == "Any") return -1;
   int i = layer.stateIndex(n);
   if (i < 0) {
@@ -110,7 +110,7 @@ int stateRef(const Json& j, const char* key, const AnimatorLayerDef& layer, bool
 }
 
 AnimatorTransition readTransition(const Json& j, const AnimatorLayerDef& layer, const AnimatorController& c, LoadContext& ctx) {
-  json_read::onlyMembers(j, {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "offset", "canTransitionToSelf"},
+  recipe::onlyMembers(j, {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "offset", "canTransitionToSelf"},
                          "a transition", ctx);
   AnimatorTransition t;
   t.from = stateRef(j, "from", layer, true, ctx);
@@ -124,11 +124,11 @@ AnimatorTransition readTransition(const Json& j, const AnimatorLayerDef& layer, 
       t.conditions.push_back(readCondition(list[i], c, ctx));
     }
   }
-  t.hasExitTime = json_read::optional(j, "exitTime", t.exitTime, ctx);
-  json_read::optional(j, "hasExitTime", t.hasExitTime, ctx);
-  json_read::optional(j, "duration", t.duration, ctx);
-  json_read::optional(j, "offset", t.offset, ctx);
-  json_read::optional(j, "canTransitionToSelf", t.canTransitionToSelf, ctx);
+  t.hasExitTime = recipe::optional(j, "exitTime", t.exitTime, ctx);
+  recipe::optional(j, "hasExitTime", t.hasExitTime, ctx);
+  recipe::optional(j, "duration", t.duration, ctx);
+  recipe::optional(j, "offset", t.offset, ctx);
+  recipe::optional(j, "canTransitionToSelf", t.canTransitionToSelf, ctx);
   if (!(t.exitTime >= 0)) {
     LoadContext::Scope s(ctx, "exitTime");
     ctx.failMessage("expected an exit time of 0 or more");
@@ -142,11 +142,11 @@ AnimatorTransition readTransition(const Json& j, const AnimatorLayerDef& layer, 
 }
 
 AnimatorLayerDef readLayer(const Json& j, size_t index, const AnimatorController& c, LoadContext& ctx) {
-  json_read::onlyMembers(j, {"name", "weight", "defaultState", "states", "transitions"}, "a layer", ctx);
+  recipe::onlyMembers(j, {"name", "weight", "defaultState", "states", "transitions"}, "a layer", ctx);
   AnimatorLayerDef layer;
   layer.name = index == 0 ? "Base Layer" : "Layer " + std::to_string(index);
-  json_read::optional(j, "name", layer.name, ctx);
-  json_read::optional(j, "weight", layer.weight, ctx);
+  recipe::optional(j, "name", layer.name, ctx);
+  recipe::optional(j, "weight", layer.weight, ctx);
   if (index == 0) layer.weight = 1;
   if (!j.contains("states")) ctx.failMessage("missing \"states\"");
   {
@@ -156,15 +156,15 @@ AnimatorLayerDef readLayer(const Json& j, size_t index, const AnimatorController
     for (size_t i = 0; i < list.size(); ++i) {
       LoadContext::Scope si(ctx, i);
       const Json& sj = list[i];
-      json_read::onlyMembers(sj, {"name", "clip", "speed", "loop"}, "a state", ctx);
+      recipe::onlyMembers(sj, {"name", "clip", "speed", "loop"}, "a state", ctx);
       AnimatorStateDef st;
-      json_read::required(sj, "name", st.name, ctx);
+      recipe::required(sj, "name", st.name, ctx);
       if (layer.stateIndex(st.name) >= 0) {
         LoadContext::Scope sn(ctx, "name");
         ctx.failMessage("a second state \"" + st.name + "\"");
       }
       std::string clipName;
-      if (json_read::optional(sj, "clip", clipName, ctx) && !clipName.empty()) {
+      if (recipe::optional(sj, "clip", clipName, ctx) && !clipName.empty()) {
         st.clip = c.clips.find(clipName);
         if (!st.clip) {
           LoadContext::Scope sc(ctx, "clip");
@@ -172,13 +172,13 @@ AnimatorLayerDef readLayer(const Json& j, size_t index, const AnimatorController
         }
         st.loop = st.clip->loop;
       }
-      json_read::optional(sj, "speed", st.speed, ctx);
-      json_read::optional(sj, "loop", st.loop, ctx);
+      recipe::optional(sj, "speed", st.speed, ctx);
+      recipe::optional(sj, "loop", st.loop, ctx);
       layer.states.push_back(std::move(st));
     }
   }
   std::string def;
-  if (json_read::optional(j, "defaultState", def, ctx)) {
+  if (recipe::optional(j, "defaultState", def, ctx)) {
     layer.defaultState = layer.stateIndex(def);
     if (layer.defaultState < 0) {
       LoadContext::Scope s(ctx, "defaultState");
@@ -202,7 +202,7 @@ AnimatorLayerDef readLayer(const Json& j, size_t index, const AnimatorController
 }  // namespace
 
 std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& doc, std::string name, LoadContext& ctx) {
-  json_read::onlyMembers(doc, {"parameters", "layers", "clips"}, "an animator", ctx);
+  recipe::onlyMembers(doc, {"parameters", "layers", "clips"}, "an animator", ctx);
   auto c = std::make_shared<AnimatorController>();
   c->name = name;
   c->clips.name = std::move(name);

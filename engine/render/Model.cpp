@@ -1,5 +1,6 @@
 #include "engine/render/Model.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -7,7 +8,8 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Engine.h"
-#include "engine/render/RecipeRead.h"
+#include "engine/scene/RecipeRead.h"
+#include "engine/scene/Recipe.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace sx {
@@ -130,25 +132,8 @@ std::shared_ptr<Model> Model::fromRecipe(const Json& doc, std::string name, Load
 }
 
 std::shared_ptr<const Model> Model::loadAsset(Engine& engine, std::string_view name, std::string& error) {
-  std::string shown = "models/" + std::string(name) + ".json";
-  if (recipe::badAssetName(name)) {
-    error = "bad model name \"" + std::string(name) + "\"";
-    return nullptr;
-  }
-  auto file = engine.contentDir() / "models" / (std::string(name) + ".json");
-  if (!std::filesystem::exists(file)) {
-    error = shown + ": no such model file";
-    return nullptr;
-  }
-  try {
-    LoadContext ctx;
-    ctx.engine = &engine;
-    ctx.file = shown;
-    return fromRecipe(SceneLoader::parseFile(file, shown), std::string(name), ctx);
-  } catch (const LoadError& e) {
-    error = e.what();
-    return nullptr;
-  }
+  return loadRecipe<Model>(engine, "models", "model", name, error,
+                           [&](const Json& doc, LoadContext& ctx) { return fromRecipe(doc, std::string(name), ctx); });
 }
 
 }  // namespace sx

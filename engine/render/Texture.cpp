@@ -1,11 +1,13 @@
 #include "engine/render/Texture.h"
 
+
 #include <cmath>
 #include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/reflect/Describe.h"
-#include "engine/render/RecipeRead.h"
+#include "engine/scene/RecipeRead.h"
+#include "engine/scene/Recipe.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace sx {
@@ -295,24 +297,8 @@ std::shared_ptr<Texture> Texture::fromRecipe(const Json& doc, std::string name, 
 }
 
 std::shared_ptr<const Texture> Texture::loadAsset(Engine& engine, std::string_view name, std::string& error) {
-  std::string shown = "textures/" + std::string(name) + ".json";
-  if (recipe::badAssetName(name)) {
-    error = "bad texture name \"" + std::string(name) + "\"";
-    return nullptr;
-  }
-  auto file = engine.contentDir() / "textures" / (std::string(name) + ".json");
-  if (!std::filesystem::exists(file)) {
-    error = shown + ": no such texture file";
-    return nullptr;
-  }
-  try {
-    LoadContext ctx;
-    ctx.file = shown;
-    return fromRecipe(SceneLoader::parseFile(file, shown), std::string(name), ctx);
-  } catch (const LoadError& e) {
-    error = e.what();
-    return nullptr;
-  }
+  return loadRecipe<Texture>(engine, "textures", "texture", name, error,
+                             [&](const Json& doc, LoadContext& ctx) { return fromRecipe(doc, std::string(name), ctx); });
 }
 
 }  // namespace sx

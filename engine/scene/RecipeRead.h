@@ -1,5 +1,5 @@
 #pragma once
-// Reading recipe files (textures, models): members by name, with the file and JSON path in
+// Reading recipe files (sounds, animators, textures, models): members by name, with the file and JSON path in
 // every error and the list of members a mistake could have meant.
 #include <initializer_list>
 #include <string>
@@ -54,8 +54,19 @@ void records(const Json& doc, const char* key, std::vector<R>& out, const std::s
   }
 }
 
-inline bool badAssetName(std::string_view n) {
-  return n.empty() || n[0] == '/' || n.find("..") != std::string_view::npos || n.find('\\') != std::string_view::npos;
+// A member that may be absent; true when it was there.
+template <class T>
+bool optional(const Json& j, const char* key, T& out, LoadContext& ctx) {
+  auto it = j.find(key);
+  if (it == j.end()) return false;
+  LoadContext::Scope s(ctx, key);
+  Codec<T>::load(*it, out, ctx);
+  return true;
+}
+
+template <class T>
+void required(const Json& j, const char* key, T& out, LoadContext& ctx) {
+  if (!optional(j, key, out, ctx)) ctx.failMessage(std::string("missing \"") + key + "\"");
 }
 
 }  // namespace sx::recipe
