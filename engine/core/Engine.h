@@ -225,7 +225,6 @@ private:
   std::vector<ObjectId> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Invoke> invokes_;
-  size_t invokesRunning_ = 0;
 
   std::unordered_map<std::string, std::shared_ptr<const void>> assets_;
   std::vector<std::function<void(Engine&)>> inputSources_;

@@ -29,6 +29,8 @@ struct FieldBase {
   virtual Json save(const void* obj, const SaveContext& ctx) const = 0;
   // Copies the value from src into dst, re-pointing references through the map.
   virtual void copy(void* dst, const void* src, const CopyMap& map) const = 0;
+  // Re-points references in place.
+  virtual void remap(void* obj, const CopyMap& map) const = 0;
 };
 
 template <class C, class M>
@@ -45,6 +47,7 @@ struct TypedField final : FieldBase {
     d = static_cast<const C*>(src)->*member;
     Codec<M>::remap(d, map);
   }
+  void remap(void* obj, const CopyMap& map) const override { Codec<M>::remap(static_cast<C*>(obj)->*member, map); }
 };
 
 enum class CallResult { Done, NoSuchOperation, BadArgument };
@@ -165,7 +168,6 @@ template <class T>
 concept Validated = requires(const T& t, LoadContext& c) { T::validate(t, c); };
 
 // Plain records and components alike; components get their hooks and factory in Component.h.
-void finishComponentInfo(TypeInfo& info, const void* tag);
 template <class T>
 void fillComponentInfo(TypeInfo& info);
 
@@ -246,8 +248,7 @@ struct Codec<R> {
     return j;
   }
   static void remap(R& r, const CopyMap& map) {
-    R copy = r;
-    for (auto& f : TypeInfo::of<R>().fields) f->copy(&r, &copy, map);
+    for (auto& f : TypeInfo::of<R>().fields) f->remap(&r, map);
   }
   static std::string demangledName() { return TypeInfo::of<R>().name.empty() ? "record" : TypeInfo::of<R>().name; }
 };
