@@ -48,6 +48,7 @@ void report(benchmark::State& state, const Renderer& r) {
   state.counters["instances"] = s.instancesDrawn;
   state.counters["culled"] = s.culled;
   state.counters["triangles"] = double(s.triangles);
+  state.counters["shadowTriangles"] = double(s.shadowTriangles);
 }
 
 // The sandbox as it ships, plus 1,000 props (street furniture and trees, as the city's

@@ -36,4 +36,9 @@ bool loadGL(void* (*getProc)(const char*), std::string& error) {
 bool glLoaded() { return loaded; }
 bool glIsES() { return es; }
 
+void setAttrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
+}
+
 }  // namespace sx

@@ -4,6 +4,7 @@
 // runs on the desktop and on the phone.
 #include <GL/glcorearb.h>
 
+#include <cstddef>
 #include <string>
 
 namespace sx {
@@ -93,5 +94,8 @@ bool loadGL(void* (*getProc)(const char*), std::string& error);
 bool glLoaded();
 // The current context is OpenGL ES (shaders then take the "300 es" header).
 bool glIsES();
+
+// Enables attribute `index` and points it at `offset` bytes into the bound array buffer.
+void setAttrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, size_t offset);
 
 }  // namespace sx

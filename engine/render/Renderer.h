@@ -41,6 +41,7 @@ struct RenderStats {
   int instancesDrawn = 0;   // renderers drawn through the cameras
   int culled = 0;           // renderers outside a camera's view
   long long triangles = 0;  // through the cameras
+  long long shadowTriangles = 0;  // into the shadow map
 };
 
 class Renderer final : public EngineModule {
