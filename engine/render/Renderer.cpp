@@ -32,6 +32,8 @@ namespace {
 // Where the sun shines from when a scene has no Light: high, from behind the left shoulder.
 const Quaternion kDefaultSun = Quaternion::Euler(50, 30, 0);
 constexpr int kRecordWidth = 1024;  // texels per row of the instance texture
+constexpr int kAttributeStride = 5;  // texels of a one-node record: colour, extras, three rows
+constexpr GLuint kFirstRecordAttribute = 6;
 
 // A texture resampled to size x size, wrapping or clamping as it would be sampled.
 std::vector<uint8_t> resample(const Texture& t, int size) {
@@ -94,13 +96,18 @@ Renderer::~Renderer() {
   GLuint tex[] = {uiAtlas_, shadowTexture_, instanceTexture_, layerTexture_};
   glDeleteTextures(4, tex);
   glDeleteBuffers(1, &uiVbo_);
+  glDeleteBuffers(1, &instanceVbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
 bool Renderer::buildShaders() {
   std::string e;
-  if (!lit_.build("lit", shaders::litVertex, shaders::litFragment, e) || !depth_.build("depth", shaders::depthVertex, shaders::depthFragment, e) ||
+  const char* attributes = "#define ATTRIBUTE_RECORDS\n";
+  if (!lit_.byTexture.build("lit", shaders::litVertex, shaders::litFragment, e) ||
+      !lit_.byAttributes.build("lit", shaders::litVertex, shaders::litFragment, e, attributes) ||
+      !depth_.byTexture.build("depth", shaders::depthVertex, shaders::depthFragment, e) ||
+      !depth_.byAttributes.build("depth", shaders::depthVertex, shaders::depthFragment, e, attributes) ||
       !uiProgram_.build("ui", shaders::uiVertex, shaders::uiFragment, e)) {
     error_ = e;
     return false;
@@ -111,6 +118,7 @@ bool Renderer::buildShaders() {
 void Renderer::createTargets() {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &uiVbo_);
+  glGenBuffers(1, &instanceVbo_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
   // One texture for all of the UI, so a whole menu is one draw call: the font's coverage in
@@ -317,17 +325,30 @@ void Renderer::upload() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kRecordWidth, rows, GL_RGBA, GL_FLOAT, staging_.data());
+  // The same records as instanced attributes; a fresh store each frame, so no draw still
+  // reading the last one waits.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(texels * 4 * sizeof(float)), staging_.data(), GL_STREAM_DRAW);
 }
 
 int Renderer::drawPass(const Pass& pass, bool depthOnly) {
-  const ShaderProgram& prog = depthOnly ? depth_ : lit_;
-  GLint firstAt = prog.uniform("uFirst"), strideAt = prog.uniform("uStride");
-  GLint slotsAt = depthOnly ? -1 : prog.uniform("uSlotLayers");
+  const Programs& programs = depthOnly ? depth_ : lit_;
+  const ShaderProgram* current = nullptr;
+  GLint firstAt = -1, strideAt = -1, slotsAt = -1;
   int calls = 0;
   glBindVertexArray(vao_);
   for (size_t i : pass.order) {
     const Batch& b = pass.batches[i];
     const GpuMesh& g = gpuMesh(b.mesh);
+    bool attributes = b.stride == kAttributeStride;
+    const ShaderProgram& prog = attributes ? programs.byAttributes : programs.byTexture;
+    if (&prog != current) {
+      current = &prog;
+      prog.use();
+      firstAt = prog.uniform("uFirst");
+      strideAt = prog.uniform("uStride");
+      slotsAt = depthOnly ? -1 : prog.uniform("uSlotLayers");
+    }
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     setAttrib(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offsetof(Vertex, position));
     setAttrib(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offsetof(Vertex, normal));
@@ -335,9 +356,19 @@ int Renderer::drawPass(const Pass& pass, bool depthOnly) {
     setAttrib(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), offsetof(Vertex, color));
     setAttrib(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex), offsetof(Vertex, node));
     setAttrib(5, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex), offsetof(Vertex, slot));
+    if (attributes) {
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      const GLsizei stride = GLsizei(kAttributeStride * 4 * sizeof(float));
+      for (GLuint a = 0; a < GLuint(kAttributeStride); ++a) {
+        setAttrib(kFirstRecordAttribute + a, 4, GL_FLOAT, GL_FALSE, stride, (b.first + a) * 4 * sizeof(float));
+        glVertexAttribDivisor(kFirstRecordAttribute + a, 1);
+      }
+    } else {
+      for (GLuint a = 0; a < GLuint(kAttributeStride); ++a) glDisableVertexAttribArray(kFirstRecordAttribute + a);
+      glUniform1i(firstAt, GLint(b.first));
+      glUniform1i(strideAt, b.stride);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glUniform1i(firstAt, GLint(b.first));
-    glUniform1i(strideAt, b.stride);
     if (!depthOnly) {
       float slots[16] = {};
       if (b.model)
@@ -351,6 +382,7 @@ int Renderer::drawPass(const Pass& pass, bool depthOnly) {
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
     ++calls;
   }
+  for (GLuint a = 0; a < GLuint(kAttributeStride); ++a) glDisableVertexAttribArray(kFirstRecordAttribute + a);
   stats_.drawCalls += calls;
   return calls;
 }
@@ -433,9 +465,10 @@ void Renderer::render() {
     glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 2.0f);
-    depth_.use();
-    glUniform1i(depth_.uniform("uInstances"), 2);
-    glUniformMatrix4fv(depth_.uniform("uViewProjection"), 1, GL_FALSE, lightViewProjection.data());
+    depth_.each([&](const ShaderProgram& p) {
+      glUniform1i(p.uniform("uInstances"), 2);
+      glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, lightViewProjection.data());
+    });
     stats_.shadowDrawCalls += drawPass(passes_[0], true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
@@ -449,8 +482,7 @@ void Renderer::render() {
   glClearColor(env.sky.r, env.sky.g, env.sky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (size_t i = 0; i < views.size(); ++i) {
-    lit_.use();
-    glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, viewProjections[i].data());
+    lit_.each([&](const ShaderProgram& p) { glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, viewProjections[i].data()); });
     scenePass(views[i], passes_[i + 1], width, height, env, shadowMatrix);
   }
   uiPass(width, height);
@@ -507,17 +539,28 @@ void Renderer::scenePass(const CameraView& v, const Pass& pass, int width, int h
   glFrontFace(GL_CW);  // the game's meshes are wound for its left-handed space
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  glUniformMatrix4fv(lit_.uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.data());
-  glUniform1i(lit_.uniform("uTextures"), 0);
-  glUniform1i(lit_.uniform("uShadowMap"), 1);
-  glUniform1i(lit_.uniform("uInstances"), 2);
-  glUniform3f(lit_.uniform("uLightDirection"), env.lightDirection.x, env.lightDirection.y, env.lightDirection.z);
-  glUniform3f(lit_.uniform("uLightColor"), env.lightColor.r, env.lightColor.g, env.lightColor.b);
-  glUniform3f(lit_.uniform("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
-  glUniform3f(lit_.uniform("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
-  glUniform2f(lit_.uniform("uFog"), env.fog ? env.fogStart : 0, env.fog ? env.fogEnd : 0);
-  glUniform3f(lit_.uniform("uCameraPosition"), v.position.x, v.position.y, v.position.z);
-  glUniform1f(lit_.uniform("uShadowStrength"), env.shadowStrength);
+  // Fog by depth along the view: the factor is an affine function of the world position.
+  Vector3 forward = v.rotation * Vector3::forward();
+  float fogSpan = env.fog && env.fogEnd > env.fogStart ? env.fogEnd - env.fogStart : 0;
+  float fogPlane[4] = {0, 0, 0, -1};
+  if (fogSpan > 0) {
+    fogPlane[0] = forward.x / fogSpan;
+    fogPlane[1] = forward.y / fogSpan;
+    fogPlane[2] = forward.z / fogSpan;
+    fogPlane[3] = (-Vector3::Dot(forward, v.position) - env.fogStart) / fogSpan;
+  }
+  lit_.each([&](const ShaderProgram& p) {
+    glUniformMatrix4fv(p.uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.data());
+    glUniform1i(p.uniform("uTextures"), 0);
+    glUniform1i(p.uniform("uShadowMap"), 1);
+    glUniform1i(p.uniform("uInstances"), 2);
+    glUniform3f(p.uniform("uLightDirection"), env.lightDirection.x, env.lightDirection.y, env.lightDirection.z);
+    glUniform3f(p.uniform("uLightColor"), env.lightColor.r, env.lightColor.g, env.lightColor.b);
+    glUniform3f(p.uniform("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
+    glUniform3f(p.uniform("uFogColor"), env.fogColor.r, env.fogColor.g, env.fogColor.b);
+    glUniform4fv(p.uniform("uFogPlane"), 1, fogPlane);
+    glUniform1f(p.uniform("uShadowStrength"), env.shadowStrength);
+  });
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, layerTexture_);
   glActiveTexture(GL_TEXTURE1);

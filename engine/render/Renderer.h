@@ -86,7 +86,8 @@ private:
     unsigned vbo = 0, ibo = 0;
     int indexCount = 0;
   };
-  // Every copy of one mesh drawn in one pass: records of `stride` texels each.
+  // Every copy of one mesh drawn in one pass: records of `stride` texels each (5 for a mesh of
+  // one node, read as attributes).
   struct Entry {
     float distance;  // to the far side of its bounds: big things sort last
     MeshRenderer* renderer;
@@ -129,8 +130,22 @@ private:
   Engine& engine_;
   std::unique_ptr<Window> window_;
   std::string error_;
-  ShaderProgram lit_, depth_, uiProgram_;
-  unsigned vao_ = 0, uiVbo_ = 0;
+  // Each pass has a program for meshes of one node (records as instanced attributes) and
+  // one for meshes with moving nodes (records fetched from the instance texture).
+  struct Programs {
+    ShaderProgram byTexture, byAttributes;
+    // Calls f(program) on both, each in use in turn: for the uniforms of a pass.
+    template <class F>
+    void each(F&& f) const {
+      for (const ShaderProgram* p : {&byTexture, &byAttributes}) {
+        p->use();
+        f(*p);
+      }
+    }
+  };
+  Programs lit_, depth_;
+  ShaderProgram uiProgram_;
+  unsigned vao_ = 0, uiVbo_ = 0, instanceVbo_ = 0;
   unsigned uiAtlas_ = 0, shadowFbo_ = 0, shadowTexture_ = 0;
   unsigned instanceTexture_ = 0, layerTexture_ = 0;
   int instanceRows_ = 0, layerCapacity_ = 0;

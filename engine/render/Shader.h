@@ -14,7 +14,9 @@ public:
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
   // Compiles and links for the current context; false with the compiler's log in `error`.
-  bool build(std::string_view name, std::string_view vertex, std::string_view fragment, std::string& error);
+  // `defines` ("#define NAME\n" lines) go after the header of both sources.
+  bool build(std::string_view name, std::string_view vertex, std::string_view fragment, std::string& error,
+             std::string_view defines = {});
   unsigned id() const { return id_; }
   int uniform(const char* name) const;
   void use() const;
