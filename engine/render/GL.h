@@ -38,6 +38,7 @@ namespace sx {
   X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                               \
   X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                         \
   X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                                         \
+  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                                 \
   X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                       \
   X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                                     \
   X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                           \

@@ -64,10 +64,13 @@ void MeshRenderer::rebuild() {
   }
 }
 
-MeshRenderer::Drawn MeshRenderer::drawn() {
-  if (stale()) rebuild();
+MeshRenderer::Drawn MeshRenderer::drawn(uint64_t frame) {
+  if (stale()) {
+    rebuild();
+    movedAt_ = frame;
+  }
   if (!mesh_) return {};
-  return {mesh_, shadowMesh_, builtModel_, &placements_, bounds_};
+  return {mesh_, shadowMesh_, builtModel_, &placements_, bounds_, movedAt_};
 }
 
 }  // namespace sx

@@ -54,8 +54,9 @@ public:
     const Model* model = nullptr;  // its texture slots; null for a primitive
     const std::vector<Matrix4x4>* placements = nullptr;
     Bounds bounds;  // world space
+    uint64_t movedAt = 0;  // the `frame` given when the placements or the mesh last changed
   };
-  Drawn drawn();
+  Drawn drawn(uint64_t frame = 0);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -73,6 +74,7 @@ private:
   const Model* builtModel_ = nullptr;
   PrimitiveMesh builtMesh_ = PrimitiveMesh::None;
   uint32_t builtVersion_ = ~0u;
+  uint64_t movedAt_ = 0;
 };
 
 }  // namespace sx

@@ -34,6 +34,8 @@ const Quaternion kDefaultSun = Quaternion::Euler(50, 30, 0);
 constexpr int kRecordWidth = 1024;  // texels per row of the instance texture
 constexpr int kAttributeStride = 5;  // texels of a one-node record: colour, extras, three rows
 constexpr GLuint kFirstRecordAttribute = 6;
+// A caster that has not moved for this many frames joins the cached shadow map.
+constexpr uint64_t kSettledFrames = 30;
 
 // A texture resampled to size x size, wrapping or clamping as it would be sampled.
 std::vector<uint8_t> resample(const Texture& t, int size) {
@@ -93,11 +95,12 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &g.ibo);
   }
   for (auto& [t, id] : ownTextures_) glDeleteTextures(1, &id);
-  GLuint tex[] = {uiAtlas_, shadowTexture_, instanceTexture_, layerTexture_};
-  glDeleteTextures(4, tex);
+  GLuint tex[] = {uiAtlas_, settledShadow_.texture, shadow_.texture, instanceTexture_, layerTexture_};
+  glDeleteTextures(5, tex);
   glDeleteBuffers(1, &uiVbo_);
   glDeleteBuffers(1, &instanceVbo_);
-  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  for (ShadowTarget* t : {&settledShadow_, &shadow_})
+    if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
@@ -140,9 +143,20 @@ void Renderer::createTargets() {
   layers_.push_back(nullptr);  // layer 0: white
   growLayers(16);
 
+  if (!createShadowTarget(settledShadow_) || !createShadowTarget(shadow_)) {
+    engine_.log().warning("the shadow map cannot be rendered on this GPU; drawing without shadows");
+    for (ShadowTarget* t : {&settledShadow_, &shadow_}) {
+      if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
+      t->fbo = 0;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::createShadowTarget(ShadowTarget& t) {
   // Depth compared in hardware with linear filtering: smooth shadow edges for four taps.
-  glGenTextures(1, &shadowTexture_);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glGenTextures(1, &t.texture);
+  glBindTexture(GL_TEXTURE_2D, t.texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -150,18 +164,15 @@ void Renderer::createTargets() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.texture, 0);
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    engine_.log().warning("the shadow map cannot be rendered on this GPU; drawing without shadows");
-    glDeleteFramebuffers(1, &shadowFbo_);
-    shadowFbo_ = 0;
-  }
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete;
 }
 
 Vector2 Renderer::framebufferSize() const { return window_ ? window_->drawableSize() : Vector2{}; }
@@ -179,6 +190,7 @@ void Renderer::removeMeshRenderer(MeshRenderer* r) {
 void Renderer::sceneUnloaded() {
   std::erase_if(renderers_, [](const Ref<MeshRenderer>& ref) { return !ref; });
   passes_.clear();
+  shadowCacheValid_ = false;
 }
 
 // ---- GPU resources --------------------------------------------------------------------------
@@ -244,12 +256,14 @@ int Renderer::layerOf(const Texture* t) {
 
 // ---- batches --------------------------------------------------------------------------------
 
-void Renderer::collect(Pass& pass, const Frustum& frustum, bool shadowCasters, Vector3 eye, unsigned layers) {
+void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers) {
   for (Batch& b : pass.batches) {
     b.count = 0;
     b.entries.clear();
     b.records.clear();
   }
+  const bool shadowCasters = select != Select::Visible;
+  if (select == Select::SettledCasters) settledCasters_.clear();
   bool lost = false;
   for (const Ref<MeshRenderer>& ref : renderers_) {
     MeshRenderer* r = ref.get();
@@ -259,12 +273,14 @@ void Renderer::collect(Pass& pass, const Frustum& frustum, bool shadowCasters, V
     }
     if (!r->isActiveAndEnabled() || (shadowCasters && !r->castShadows)) continue;
     if (!(layers & (1u << (unsigned(r->gameObject()->layer) & 31)))) continue;
-    MeshRenderer::Drawn d = r->drawn();
+    MeshRenderer::Drawn d = r->drawn(frame_);
     if (!d.mesh) continue;
+    if (shadowCasters && (frame_ - d.movedAt >= kSettledFrames) != (select == Select::SettledCasters)) continue;
     if (!frustum.intersects(d.bounds)) {
       if (!shadowCasters) stats_.culled++;
       continue;
     }
+    if (select == Select::SettledCasters) settledCasters_.push_back(ref.id());
     const MeshData* mesh = shadowCasters ? d.shadowMesh : d.mesh;
     auto [it, added] = pass.index.emplace(mesh, pass.batches.size());
     if (added) {
@@ -420,59 +436,47 @@ void Renderer::render() {
   Light defaultLight;
   const Light& l = sun ? *sun : defaultLight;
   env.lightColor = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1};
-  env.shadowStrength = l.shadows && shadowFbo_ ? Mathf::Clamp01(l.shadowStrength) : 0;
+  env.shadowStrength = l.shadows && shadow_.fbo ? Mathf::Clamp01(l.shadowStrength) : 0;
 
   // What every pass draws, gathered and uploaded before any of them draws.
+  ++frame_;
   std::vector<CameraView> views = gatherCameraViews(engine_);
-  passes_.resize(views.size() + 1);
+  passes_.resize(views.size() + 2);
   Matrix4x4 shadowMatrix = Matrix4x4::identity();
   Matrix4x4 lightViewProjection;
   const CameraView* shadowed = nullptr;
   for (const CameraView& v : views)
     if (v.main || !shadowed) shadowed = &v;
-  if (shadowed && env.shadowStrength > 0) {
+  bool shadows = shadowed && env.shadowStrength > 0;
+  bool redrawSettled = false;
+  if (shadows) {
     Frustum lightFrustum;
     lightViewProjection = shadowSetup(*shadowed, env, lightFrustum);
-    collect(passes_[0], lightFrustum, true, {}, ~0u);
+    collect(passes_[0], lightFrustum, Select::SettledCasters, {}, ~0u);
+    collect(passes_[1], lightFrustum, Select::MovingCasters, {}, ~0u);
     Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
     shadowMatrix = bias * lightViewProjection;
+    redrawSettled = !shadowCacheValid_ || settledCasters_ != cachedCasters_ ||
+                    !std::equal(lightViewProjection.data(), lightViewProjection.data() + 16, cachedLightViewProjection_.data());
+    if (!redrawSettled) passes_[0].order.clear();  // the cached map still holds them
   } else {
-    for (Batch& b : passes_[0].batches) b.count = 0, b.records.clear();
-    passes_[0].order.clear();
+    shadowCacheValid_ = false;
+    for (Pass* p : {&passes_[0], &passes_[1]}) {
+      for (Batch& b : p->batches) b.count = 0, b.records.clear();
+      p->order.clear();
+    }
   }
   std::vector<Matrix4x4> viewProjections;
   for (size_t i = 0; i < views.size(); ++i) {
     const CameraView& v = views[i];
     float aspect = std::max(1e-3f, v.viewport.width * float(width)) / std::max(1e-3f, v.viewport.height * float(height));
     viewProjections.push_back(v.projection(aspect) * v.view());
-    collect(passes_[i + 1], Frustum::fromMatrix(viewProjections.back()), false, v.position, v.cullingMask);
+    collect(passes_[i + 2], Frustum::fromMatrix(viewProjections.back()), Select::Visible, v.position, v.cullingMask);
   }
   upload();
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, instanceTexture_);
-
-  if (shadowed && env.shadowStrength > 0) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
-    // Back faces into the map: lit faces then never shadow themselves.
-    glCullFace(GL_FRONT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 2.0f);
-    depth_.each([&](const ShaderProgram& p) {
-      glUniform1i(p.uniform("uInstances"), 2);
-      glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, lightViewProjection.data());
-    });
-    stats_.shadowDrawCalls += drawPass(passes_[0], true);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glCullFace(GL_BACK);
-  }
+  unsigned shadowMap = shadows ? drawShadows(lightViewProjection, redrawSettled) : shadow_.texture;
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
@@ -483,22 +487,67 @@ void Renderer::render() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (size_t i = 0; i < views.size(); ++i) {
     lit_.each([&](const ShaderProgram& p) { glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, viewProjections[i].data()); });
-    scenePass(views[i], passes_[i + 1], width, height, env, shadowMatrix);
+    scenePass(views[i], passes_[i + 2], width, height, env, shadowMatrix, shadowMap);
   }
   uiPass(width, height);
   glBindVertexArray(0);
 }
 
+unsigned Renderer::drawShadows(const Matrix4x4& lightViewProjection, bool redrawSettled) {
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  // Back faces into the map: lit faces then never shadow themselves.
+  glCullFace(GL_FRONT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 2.0f);
+  depth_.each([&](const ShaderProgram& p) {
+    glUniform1i(p.uniform("uInstances"), 2);
+    glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, lightViewProjection.data());
+  });
+  if (redrawSettled) {
+    glBindFramebuffer(GL_FRAMEBUFFER, settledShadow_.fbo);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    stats_.shadowDrawCalls += drawPass(passes_[0], true);
+    shadowCacheValid_ = true;
+    cachedCasters_ = settledCasters_;
+    cachedLightViewProjection_ = lightViewProjection;
+  }
+  unsigned sampled = settledShadow_.texture;
+  if (!passes_[1].order.empty()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, settledShadow_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_.fbo);
+    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
+    stats_.shadowDrawCalls += drawPass(passes_[1], true);
+    sampled = shadow_.texture;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return sampled;
+}
+
 Matrix4x4 Renderer::shadowSetup(const CameraView& cam, const Environment& env, Frustum& frustum) {
-  // A square of the ground ahead of the camera, snapped to whole texels so that shadows do not
-  // crawl as the camera moves.
-  float radius = env.shadowDistance * 0.5f;
-  Vector3 centre = cam.position + cam.rotation * Vector3::forward() * radius;
+  // A square of the ground ahead of the camera. Its centre moves in steps of an eighth of the
+  // square (whole texels, so shadows do not crawl), and the square is that much larger than
+  // asked, so the view stays covered between steps and the cached map lasts while the camera
+  // moves within one.
+  float wanted = env.shadowDistance * 0.5f;
+  constexpr int kStepTexels = kShadowMapSize / 9;  // so that the step is a quarter of `wanted`
+  float texel = 2 * wanted / float(kShadowMapSize - kStepTexels);
+  float step = float(kStepTexels) * texel;
+  float radius = wanted + step * 0.5f;  // the map spans 2 * radius = kShadowMapSize texels
+  Vector3 centre = cam.position + cam.rotation * Vector3::forward() * wanted;
   Matrix4x4 lightView = viewMatrix({}, env.lightRotation);
   Vector3 c = lightView.multiplyPoint3x4(centre);
-  float texel = 2 * radius / float(kShadowMapSize);
-  c.x = std::floor(c.x / texel) * texel;
-  c.y = std::floor(c.y / texel) * texel;
+  c.x = std::round(c.x / step) * step;
+  c.y = std::round(c.y / step) * step;
+  c.z = std::round(c.z / step) * step;
   float reach = std::max(2 * radius, 150.0f);  // tall buildings outside the square still cast into it
   float distance = -c.z;
   Matrix4x4 projection = Matrix4x4::Ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, distance - reach, distance + reach);
@@ -508,7 +557,7 @@ Matrix4x4 Renderer::shadowSetup(const CameraView& cam, const Environment& env, F
 }
 
 void Renderer::scenePass(const CameraView& v, const Pass& pass, int width, int height, const Environment& env,
-                         const Matrix4x4& shadowMatrix) {
+                         const Matrix4x4& shadowMatrix, unsigned shadowMap) {
   int x = int(std::lround(v.viewport.x * float(width))), y = int(std::lround(v.viewport.y * float(height)));
   int w = int(std::lround(v.viewport.width * float(width))), h = int(std::lround(v.viewport.height * float(height)));
   x = std::clamp(x, 0, width);
@@ -564,7 +613,7 @@ void Renderer::scenePass(const CameraView& v, const Pass& pass, int width, int h
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, layerTexture_);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowMap);
   glActiveTexture(GL_TEXTURE0);
   stats_.sceneDrawCalls += drawPass(pass, false);
   glDisable(GL_SCISSOR_TEST);

@@ -109,6 +109,9 @@ private:
     std::vector<size_t> order;  // batches nearest first
   };
   struct Environment;
+  struct ShadowTarget {
+    unsigned fbo = 0, texture = 0;
+  };
 
   bool buildShaders();
   void createTargets();
@@ -118,12 +121,19 @@ private:
   void uploadLayer(int layer, const Texture& t);
   SpriteRef sprite(const std::string& name);
   unsigned ownTexture(const Texture* t);
+  // Which renderers a pass takes: through a camera, or the shadow casters that settled or
+  // that still move.
+  enum class Select { Visible, SettledCasters, MovingCasters };
   // Camera passes sort front to back, so the depth test spares hidden pixels their shading.
-  void collect(Pass& pass, const Frustum& frustum, bool shadowCasters, Vector3 eye, unsigned layers);
+  void collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers);
+  bool createShadowTarget(ShadowTarget& t);
+  // The shadow map to sample this frame, drawn as needed.
+  unsigned drawShadows(const Matrix4x4& lightViewProjection, bool redrawSettled);
   void upload();
   int drawPass(const Pass& pass, bool depthOnly);
   Matrix4x4 shadowSetup(const CameraView& main, const Environment& env, Frustum& frustum);
-  void scenePass(const CameraView& view, const Pass& pass, int width, int height, const Environment& env, const Matrix4x4& shadowMatrix);
+  void scenePass(const CameraView& view, const Pass& pass, int width, int height, const Environment& env, const Matrix4x4& shadowMatrix,
+                 unsigned shadowMap);
   void uiPass(int width, int height);
   UIState uiState();
 
@@ -146,7 +156,15 @@ private:
   Programs lit_, depth_;
   ShaderProgram uiProgram_;
   unsigned vao_ = 0, uiVbo_ = 0, instanceVbo_ = 0;
-  unsigned uiAtlas_ = 0, shadowFbo_ = 0, shadowTexture_ = 0;
+  unsigned uiAtlas_ = 0;
+  // The casters that have stood still are drawn into `settledShadow_` and kept there while
+  // they and the light's projection stay as they were; each frame the moving ones are drawn
+  // over a copy of it in `shadow_`.
+  ShadowTarget settledShadow_, shadow_;
+  bool shadowCacheValid_ = false;
+  Matrix4x4 cachedLightViewProjection_;
+  std::vector<ObjectId> settledCasters_, cachedCasters_;
+  uint64_t frame_ = 0;
   unsigned instanceTexture_ = 0, layerTexture_ = 0;
   int instanceRows_ = 0, layerCapacity_ = 0;
   uint64_t fontGeneration_ = 0;
@@ -164,7 +182,7 @@ private:
   std::vector<uint8_t> fontRows_;
 
   std::vector<Ref<MeshRenderer>> renderers_;
-  std::vector<Pass> passes_;  // [0] the shadow map, then one per camera
+  std::vector<Pass> passes_;  // [0] settled casters, [1] moving casters, then one per camera
   std::vector<float> staging_;
 
   RenderStats stats_;

@@ -41,6 +41,20 @@ TEST_F(Batching, CopiesOfAMeshInAnyColourOrTextureAreOneDrawCall) {
   EXPECT_EQ(stats().uiDrawCalls, 0);
 }
 
+TEST_F(Batching, CastersThatStandStillAreDrawnIntoTheShadowMapOnceAndMovingOnesEveryFrame) {
+  boxes(20, 0);
+  for (int i = 0; i < 40; ++i) s->frame();
+  EXPECT_EQ(stats().shadowDrawCalls, 0);  // the cached map still holds them
+  EXPECT_EQ(stats().sceneDrawCalls, 1);
+  MeshRenderer* mover = s->mesh("Mover", PrimitiveMesh::Sphere, Color::white(), {0, 1, 5});
+  for (int i = 0; i < 3; ++i) {
+    mover->transform()->setPosition({float(i), 1, 5});
+    s->frame();
+    EXPECT_EQ(stats().shadowDrawCalls, 1) << "frame " << i;
+    EXPECT_EQ(stats().shadowTriangles, int(primitiveMesh(PrimitiveMesh::Sphere, MeshDetail::Low)->triangleCount()));
+  }
+}
+
 TEST_F(Batching, AModelWithSeveralTexturesIsOneDrawCallForAllItsCopies) {
   std::string error;
   auto hut = s->engine->loadAsset<Model>("hut", &error);

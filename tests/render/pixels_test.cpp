@@ -108,6 +108,45 @@ TEST_F(RenderPixels, TheBoxCastsItsShadowOnTheGroundAwayFromTheSun) {
   EXPECT_GT(luminance(groundPixel(0, 1.5f)), lit * 0.95f);  // beside it, off the light's path
 }
 
+// Casters that stand still are kept in a cached shadow map; moving, stopping again and
+// vanishing must each show at once.
+TEST_F(RenderPixels, AShadowFollowsItsCasterThroughTheCachedShadowMap) {
+  camera->transform()->setPositionAndRotation({0, 10, 0}, Quaternion::Euler(90, 0, 0));
+  sun->transform()->setEulerAngles({45, 90, 0});
+  MeshRenderer* box = s.mesh("Box", PrimitiveMesh::Box, Color::white(), {-2, 0.5f, 0});
+  auto shade = [&](float x) {
+    float t = std::tan(kFov * 0.5f * Mathf::Deg2Rad);
+    return luminance(s.atFraction(0.5f + 0.5f * (x / 10) / (t * float(W) / H), 0.5f));
+  };
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) s.frame();
+  };
+  frames(1);
+  float lit = shade(3.5f);
+  struct Step {
+    const char* what;
+    float x;        // where the box stands; NAN: destroyed
+    int frames;     // drawn before looking
+  } steps[] = {{"still long enough to be cached", -2, 60}, {"just moved", 2, 1}, {"settled where it went", 2, 60}, {"gone", NAN, 2}};
+  float shadowAt = -2;
+  for (const Step& step : steps) {
+    if (std::isnan(step.x)) {
+      s.engine->destroy(box->gameObject());
+    } else if (step.x != shadowAt) {
+      box->transform()->setPosition({step.x, 0.5f, 0});
+    }
+    frames(step.frames);
+    SCOPED_TRACE(step.what);
+    if (!std::isnan(step.x)) {
+      EXPECT_LT(shade(step.x + 1.1f), lit * 0.8f) << "no shadow beside the box";
+    }
+    if (step.x != -2) {
+      EXPECT_GT(shade(-0.9f), lit * 0.95f) << "the old shadow stayed";
+    }
+    if (!std::isnan(step.x)) shadowAt = step.x;
+  }
+}
+
 // The same button at two window shapes: it stays in the lower-right corner, 20 units from
 // both edges, at the scale of the window's height.
 TEST(RenderCanvas, ACornerButtonStaysInItsCornerAtTwoWindowSizes) {
