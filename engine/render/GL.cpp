@@ -11,6 +11,7 @@ SX_GL_FUNCTIONS(SX_GL_DEFINE)
 namespace {
 bool loaded = false;
 bool es = false;
+bool software = false;
 }  // namespace
 
 bool loadGL(void* (*getProc)(const char*), std::string& error) {
@@ -29,12 +30,15 @@ bool loadGL(void* (*getProc)(const char*), std::string& error) {
     return false;
   }
   es = std::strncmp(version, "OpenGL ES", 9) == 0;
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") || std::strstr(renderer, "SwiftShader"));
   loaded = true;
   return true;
 }
 
 bool glLoaded() { return loaded; }
 bool glIsES() { return es; }
+bool glIsSoftware() { return software; }
 
 void setAttrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, size_t offset) {
   glEnableVertexAttribArray(index);

@@ -39,6 +39,7 @@ namespace sx {
   X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                         \
   X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                                         \
   X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                                 \
+  X(PFNGLFLUSHPROC, glFlush)                                                                     \
   X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                       \
   X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                                     \
   X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                           \
@@ -96,6 +97,8 @@ bool loadGL(void* (*getProc)(const char*), std::string& error);
 bool glLoaded();
 // The current context is OpenGL ES (shaders then take the "300 es" header).
 bool glIsES();
+// The context draws on the CPU (llvmpipe, softpipe, SwiftShader).
+bool glIsSoftware();
 
 // Enables attribute `index` and points it at `offset` bytes into the bound array buffer.
 void setAttrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, size_t offset);

@@ -217,7 +217,12 @@ std::shared_ptr<const MeshData> primitiveMesh(PrimitiveMesh kind, MeshDetail det
     return m;
   };
   static const Set full = build(kRoundSegments, kSphereRings);
-  static const Set low = build(kLowSegments, kLowRings);
+  // Flat shapes have no coarser form: sharing theirs keeps near and far copies in one batch.
+  static const Set low = [&] {
+    Set m = build(kLowSegments, kLowRings);
+    for (PrimitiveMesh flat : {PrimitiveMesh::Box, PrimitiveMesh::Plane, PrimitiveMesh::Quad}) m[size_t(flat)] = full[size_t(flat)];
+    return m;
+  }();
   size_t i = size_t(kind);
   const Set& set = detail == MeshDetail::Low ? low : full;
   return i < set.size() ? set[i] : nullptr;

@@ -37,13 +37,14 @@ void MeshRenderer::rebuild() {
     if (m) {
       mesh_ = m->mesh.get();
       shadowMesh_ = m->shadowMesh.get();
+      farMesh_ = m->farMesh.get();
       for (const Model::Node& n : m->nodes) {
         Transform* t = n.name.empty() ? nullptr : own->find(n.name);
         nodeTransforms_.push_back(t);
       }
     } else {
       mesh_ = primitiveMesh(mesh).get();
-      shadowMesh_ = primitiveMesh(mesh, MeshDetail::Low).get();
+      shadowMesh_ = farMesh_ = primitiveMesh(mesh, MeshDetail::Low).get();
       nodeTransforms_.push_back(nullptr);
     }
     nodeVersions_.assign(nodeTransforms_.size(), ~0u);
@@ -70,7 +71,7 @@ MeshRenderer::Drawn MeshRenderer::drawn(uint64_t frame) {
     movedAt_ = frame;
   }
   if (!mesh_) return {};
-  return {mesh_, shadowMesh_, builtModel_, &placements_, bounds_, movedAt_};
+  return {mesh_, shadowMesh_, farMesh_, builtModel_, &placements_, bounds_, movedAt_};
 }
 
 }  // namespace sx

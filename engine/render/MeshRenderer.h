@@ -51,6 +51,7 @@ public:
   struct Drawn {
     const MeshData* mesh = nullptr;
     const MeshData* shadowMesh = nullptr;  // coarser, for the shadow map
+    const MeshData* farMesh = nullptr;     // coarser, for when it looks small
     const Model* model = nullptr;  // its texture slots; null for a primitive
     const std::vector<Matrix4x4>* placements = nullptr;
     Bounds bounds;  // world space
@@ -71,6 +72,7 @@ private:
   Bounds bounds_;
   const MeshData* mesh_ = nullptr;
   const MeshData* shadowMesh_ = nullptr;
+  const MeshData* farMesh_ = nullptr;
   const Model* builtModel_ = nullptr;
   PrimitiveMesh builtMesh_ = PrimitiveMesh::None;
   uint32_t builtVersion_ = ~0u;

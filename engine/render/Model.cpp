@@ -96,6 +96,7 @@ std::shared_ptr<Model> Model::fromRecipe(const Json& doc, std::string name, Load
     return model->nodes.size() - 1;
   };
   auto mesh = std::make_shared<MeshData>();
+  std::vector<uint8_t> slots;  // each part's texture slot
   for (size_t i = 0; i < parts.size(); ++i) {
     const Part& p = parts[i];
     size_t node = nodeIndex(p.node);
@@ -110,6 +111,7 @@ std::shared_ptr<Model> Model::fromRecipe(const Json& doc, std::string name, Load
       LoadContext::Scope si(ctx, i);
       ctx.failMessage(node >= Model::kMaxNodes ? "a model has at most 63 nodes" : "a model has at most 15 textures");
     }
+    slots.push_back(uint8_t(slot));
     MeshData piece;
     piece.append(*primitiveMesh(p.mesh), Matrix4x4::TRS(p.position, p.rotation, p.scale), p.color, p.tiling, uint8_t(node), uint8_t(slot));
     model->nodes[node].bounds.add(piece.bounds);
@@ -118,15 +120,24 @@ std::shared_ptr<Model> Model::fromRecipe(const Json& doc, std::string name, Load
   for (const Model::Node& n : model->nodes) model->bounds.add(n.bounds.transformed(n.rest));
   model->mesh = std::move(mesh);
 
-  // Parts a few percent of the model's size cast shadows nobody sees.
+  // Parts a few percent of the model's size cast shadows nobody sees, and vanish in the
+  // distance.
   Vector3 size = model->bounds.extents() * 2;
   float smallest = std::max({size.x, size.y, size.z}) * 0.06f;
   auto shadow = std::make_shared<MeshData>();
-  for (const Part& p : parts) {
+  auto far = std::make_shared<MeshData>();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const Part& p = parts[i];
     if (std::max({std::fabs(p.scale.x), std::fabs(p.scale.y), std::fabs(p.scale.z)}) < smallest) continue;
-    shadow->append(*primitiveMesh(p.mesh, MeshDetail::Low), Matrix4x4::TRS(p.position, p.rotation, p.scale), Color::white(), {1, 1},
-                   uint8_t(nodeIndex(p.node)), 0);
+    Matrix4x4 placement = Matrix4x4::TRS(p.position, p.rotation, p.scale);
+    uint8_t node = uint8_t(nodeIndex(p.node));
+    const MeshData& low = *primitiveMesh(p.mesh, MeshDetail::Low);
+    shadow->append(low, placement, Color::white(), {1, 1}, node, 0);
+    far->append(low, placement, p.color, p.tiling, node, slots[i]);
   }
+  // Nothing to spare (boxes only, no small parts): the same mesh, so one batch.
+  if (far->triangleCount() == model->mesh->triangleCount()) model->farMesh = model->mesh;
+  else model->farMesh = std::move(far);
   model->shadowMesh = std::move(shadow);
   return model;
 }

@@ -43,6 +43,7 @@ struct Model {
   std::string name;
   std::shared_ptr<const MeshData> mesh;  // every part; vertices name their node and texture slot
   std::shared_ptr<const MeshData> shadowMesh;  // the outline for shadows: coarser, without the smallest parts
+  std::shared_ptr<const MeshData> farMesh;     // as coarse, with its colours and textures: for far away
   std::vector<std::shared_ptr<const Texture>> textures;  // slot 1 is textures[0]
   std::vector<Node> nodes;
   Bounds bounds;  // of every part at rest, in model space

@@ -34,6 +34,11 @@ const Quaternion kDefaultSun = Quaternion::Euler(50, 30, 0);
 constexpr int kRecordWidth = 1024;  // texels per row of the instance texture
 constexpr int kAttributeStride = 5;  // texels of a one-node record: colour, extras, three rows
 constexpr GLuint kFirstRecordAttribute = 6;
+// On a software rasteriser the frame's triangles are handed over in parts of this many, so
+// its threads fill pixels while the rest are still being set up.
+constexpr long long kFlushTriangles = 20000;
+// Below this radius on screen a renderer draws its coarser mesh.
+constexpr float kFarRadiusPixels = 32;
 // A caster that has not moved for this many frames joins the cached shadow map.
 constexpr uint64_t kSettledFrames = 30;
 
@@ -79,6 +84,7 @@ Renderer::Renderer(Engine& engine, std::unique_ptr<Window> window)
     return;
   }
   if (!buildShaders()) return;
+  flushEarly_ = glIsSoftware();
   createTargets();
   std::string fontError;
   if (!font_.load(Font::kDefaultPath, fontError)) engine_.log().error(fontError + " (install fonts-dejavu-core); texts are not drawn");
@@ -256,7 +262,7 @@ int Renderer::layerOf(const Texture* t) {
 
 // ---- batches --------------------------------------------------------------------------------
 
-void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers) {
+void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers, float pixelsPerRadian) {
   for (Batch& b : pass.batches) {
     b.count = 0;
     b.entries.clear();
@@ -282,6 +288,8 @@ void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector
     }
     if (select == Select::SettledCasters) settledCasters_.push_back(ref.id());
     const MeshData* mesh = shadowCasters ? d.shadowMesh : d.mesh;
+    float radius = d.bounds.extents().magnitude(), centre = (d.bounds.center() - eye).magnitude();
+    if (!shadowCasters && d.farMesh && radius * pixelsPerRadian < kFarRadiusPixels * centre) mesh = d.farMesh;
     auto [it, added] = pass.index.emplace(mesh, pass.batches.size());
     if (added) {
       Batch b;
@@ -290,7 +298,7 @@ void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector
       b.stride = 2 + 3 * int(d.placements->size());
       pass.batches.push_back(std::move(b));
     }
-    float distance = shadowCasters ? 0 : (d.bounds.center() - eye).magnitude() + d.bounds.extents().magnitude();
+    float distance = shadowCasters ? 0 : centre + radius;
     pass.batches[it->second].entries.push_back({distance, r, d.placements});
   }
   if (lost) std::erase_if(renderers_, [](const Ref<MeshRenderer>& ref) { return !ref; });
@@ -352,6 +360,7 @@ int Renderer::drawPass(const Pass& pass, bool depthOnly) {
   const ShaderProgram* current = nullptr;
   GLint firstAt = -1, strideAt = -1, slotsAt = -1;
   int calls = 0;
+  long long sinceFlush = 0;
   glBindVertexArray(vao_);
   for (size_t i : pass.order) {
     const Batch& b = pass.batches[i];
@@ -397,6 +406,13 @@ int Renderer::drawPass(const Pass& pass, bool depthOnly) {
     }
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
     ++calls;
+    if (flushEarly_ && !depthOnly) {
+      sinceFlush += (long long)(g.indexCount / 3) * b.count;
+      if (sinceFlush >= kFlushTriangles) {
+        glFlush();
+        sinceFlush = 0;
+      }
+    }
   }
   for (GLuint a = 0; a < GLuint(kAttributeStride); ++a) glDisableVertexAttribArray(kFirstRecordAttribute + a);
   stats_.drawCalls += calls;
@@ -471,7 +487,9 @@ void Renderer::render() {
     const CameraView& v = views[i];
     float aspect = std::max(1e-3f, v.viewport.width * float(width)) / std::max(1e-3f, v.viewport.height * float(height));
     viewProjections.push_back(v.projection(aspect) * v.view());
-    collect(passes_[i + 2], Frustum::fromMatrix(viewProjections.back()), Select::Visible, v.position, v.cullingMask);
+    // Pixels per radian of the view: how large a thing of known size and distance looks.
+    float lens = v.orthographic ? 0 : v.viewport.height * float(height) * 0.5f / std::tan(v.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    collect(passes_[i + 2], Frustum::fromMatrix(viewProjections.back()), Select::Visible, v.position, v.cullingMask, lens);
   }
   upload();
   glActiveTexture(GL_TEXTURE2);

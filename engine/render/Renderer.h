@@ -125,7 +125,9 @@ private:
   // that still move.
   enum class Select { Visible, SettledCasters, MovingCasters };
   // Camera passes sort front to back, so the depth test spares hidden pixels their shading.
-  void collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers);
+  // Through a camera, what looks smaller than kFarRadiusPixels draws its far mesh; 0 pixels
+  // per radian (the shadow map, orthographic views) never does.
+  void collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers, float pixelsPerRadian = 0);
   bool createShadowTarget(ShadowTarget& t);
   // The shadow map to sample this frame, drawn as needed.
   unsigned drawShadows(const Matrix4x4& lightViewProjection, bool redrawSettled);
@@ -165,6 +167,7 @@ private:
   Matrix4x4 cachedLightViewProjection_;
   std::vector<ObjectId> settledCasters_, cachedCasters_;
   uint64_t frame_ = 0;
+  bool flushEarly_ = false;  // a software rasteriser: see kFlushTriangles
   unsigned instanceTexture_ = 0, layerTexture_ = 0;
   int instanceRows_ = 0, layerCapacity_ = 0;
   uint64_t fontGeneration_ = 0;
