@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/GL.h"
@@ -103,6 +104,33 @@ void BM_SandboxWith1000PropsPipelined(benchmark::State& state) {
   report(state, *o.renderer);
 }
 BENCHMARK(BM_SandboxWith1000PropsPipelined)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// As a player sees it: the camera sweeps across the street and back (up to 12 m/s) and fifty
+// props (the creature, cars and soldiers of a real level) move every frame, so moving shadow
+// casters are drawn each frame and the cached shadow map is redrawn as the camera goes.
+void BM_SandboxWith1000PropsWhileMoving(benchmark::State& state) {
+  Offscreen o("Sandbox");
+  if (!fillSandbox(o)) {
+    state.SkipWithError("no offscreen OpenGL context");
+    return;
+  }
+  Transform* cam = o.engine->findWithTag("MainCamera")->transform();
+  Vector3 start = cam->position(), right = cam->right();
+  right.y = 0;
+  right = right.normalized();
+  std::vector<Transform*> movers;
+  for (GameObject* go : o.engine->sceneObjects())
+    if (go->name == "Prop" && movers.size() < 50) movers.push_back(go->transform());
+  int frame = 0;
+  for (auto _ : state) {
+    float t = float(frame++) / 60;
+    cam->setPosition(start + right * (12 * std::sin(t)));
+    for (size_t i = 0; i < movers.size(); ++i) movers[i]->setPosition(movers[i]->position() + Vector3{std::sin(t + float(i)) * 0.05f, 0, 0});
+    o.frame();
+  }
+  report(state, *o.renderer);
+}
+BENCHMARK(BM_SandboxWith1000PropsWhileMoving)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // Fifty buttons, each with a sprite and a label.
 void addButtons(Engine& e) {
