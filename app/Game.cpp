@@ -175,6 +175,7 @@ int runGame(const std::vector<std::string>& args) {
     Window& win = *renderer->window();
     installControls(engine, win.size());
     SdlInput& sdl = *engine.module<SdlInput>();
+    sdl.window = win.sdlWindow();
     WidgetInput& widgets = *engine.module<WidgetInput>();
     sdl.text.typed = [&widgets](std::string_view s) { widgets.type(s); };
     sdl.text.backspace = [&widgets] { widgets.backspace(); };

@@ -260,6 +260,7 @@ void SdlInput::syncCursor(const Input& input) {
   if (input.cursorLock() != cursorSynced_) {
     cursorSynced_ = input.cursorLock();
     SDL_SetRelativeMouseMode(cursorSynced_ == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
+    if (window) SDL_SetWindowGrab(window, cursorSynced_ == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
   }
   if (input.cursorVisible != cursorShown_) {
     cursorShown_ = input.cursorVisible;

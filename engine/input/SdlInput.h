@@ -56,6 +56,8 @@ public:
   // model reports for a mouse; raise it for a faster look.
   float mouseSensitivity = 0.1f;
   TextHooks text;
+  // The window that CursorLockMode::Confined keeps the cursor in; set by the window code.
+  SDL_Window* window = nullptr;
 
   // Queues one event for the next apply(). Events of kinds it does not read are dropped.
   void handle(const SDL_Event& e);
