@@ -38,7 +38,7 @@ constexpr GLuint kFirstRecordAttribute = 6;
 // its threads fill pixels while the rest are still being set up.
 constexpr long long kFlushTriangles = 20000;
 // Below this radius on screen a renderer draws its coarser mesh.
-constexpr float kFarRadiusPixels = 32;
+constexpr float kFarRadiusPixels = 64;
 // A caster that has not moved for this many frames joins the cached shadow map.
 constexpr uint64_t kSettledFrames = 30;
 

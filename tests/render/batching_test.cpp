@@ -58,7 +58,7 @@ TEST_F(Batching, CastersThatStandStillAreDrawnIntoTheShadowMapOnceAndMovingOnesE
 TEST_F(Batching, WhatLooksSmallDrawsItsCoarserMesh) {
   auto triangles = [](MeshDetail d) { return (long long)primitiveMesh(PrimitiveMesh::Sphere, d)->triangleCount(); };
   ASSERT_LT(triangles(MeshDetail::Low), triangles(MeshDetail::Full));
-  s->mesh("Big", PrimitiveMesh::Sphere, Color::white(), {-6, 10, 0}, {20, 20, 20});  // fills much of the view
+  s->mesh("Big", PrimitiveMesh::Sphere, Color::white(), {-12, 20, 0}, {40, 40, 40});  // fills much of the view
   s->mesh("Small", PrimitiveMesh::Sphere, Color::white(), {6, 1, 0});               // a few pixels across
   s->frame();
   EXPECT_EQ(stats().triangles, triangles(MeshDetail::Full) + triangles(MeshDetail::Low));
