@@ -474,7 +474,10 @@ void Renderer::render() {
     shadowMatrix = bias * lightViewProjection;
     redrawSettled = !shadowCacheValid_ || settledCasters_ != cachedCasters_ ||
                     !std::equal(lightViewProjection.data(), lightViewProjection.data() + 16, cachedLightViewProjection_.data());
-    if (!redrawSettled) passes_[0].order.clear();  // the cached map still holds them
+    if (!redrawSettled) {  // the cached map still holds them
+      for (Batch& b : passes_[0].batches) b.count = 0, b.records.clear();
+      passes_[0].order.clear();
+    }
   } else {
     shadowCacheValid_ = false;
     for (Pass* p : {&passes_[0], &passes_[1]}) {
