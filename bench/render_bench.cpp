@@ -174,6 +174,32 @@ void BM_Canvas50ButtonsAndTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_Canvas50ButtonsAndTexts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+// The same menu with every label changing every frame, as counters and timers do: texts are
+// laid out and drawn glyph by glyph each frame, never from images of them.
+void BM_Canvas50ButtonsAndTextsChanging(benchmark::State& state) {
+  Offscreen o(nullptr);
+  if (!o.renderer) {
+    state.SkipWithError("no offscreen OpenGL context");
+    return;
+  }
+  addButtons(*o.engine);
+  std::vector<Text*> labels = o.engine->findObjectsOfType<Text>();
+  int frame = 0;
+  auto relabel = [&] {
+    ++frame;
+    for (size_t i = 0; i < labels.size(); ++i) labels[i]->text = "Level " + std::to_string(i + 1) + " — " + std::to_string(frame % 1000);
+  };
+  relabel();
+  o.frame();
+  for (auto _ : state) {
+    relabel();
+    o.frame();
+  }
+  report(state, *o.renderer);
+  state.counters["vertices"] = double(o.renderer->uiMesh().vertices.size());
+}
+BENCHMARK(BM_Canvas50ButtonsAndTextsChanging)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
 // The floor under the canvas figure: clearing and finishing a frame with nothing in it.
 void BM_EmptyFrame(benchmark::State& state) {
   Offscreen o(nullptr);
@@ -199,7 +225,9 @@ void BM_Canvas50ButtonsAndTextsLayout(benchmark::State& state) {
     return;
   }
   auto sprite = e.loadAsset<Texture>("ui_button");
-  CanvasDraw draw(font, [&](const std::string&) { return SpriteRef{sprite.get(), {0, 0, 1, 1}, false}; });
+  SpriteRef ref{sprite.get(), {0, 0, 1, 1}, false};
+  ref.findPlainCells();  // once, as the renderer does when it first packs a sprite
+  CanvasDraw draw(font, [&](const std::string&) { return ref; });
   UIMesh mesh;
   CanvasMapping mapping = CanvasMapping::forTarget({1280, 720});
   for (auto _ : state) {

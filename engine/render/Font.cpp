@@ -1,6 +1,7 @@
 #include "engine/render/Font.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -45,15 +46,30 @@ struct Font::Impl {
   bool packing = false;
   int ascent = 0, descent = 0, lineGap = 0;
   std::unordered_map<uint64_t, Packed> glyphs;      // (bucket << 32) | code point
-  std::unordered_map<uint32_t, int> glyphIndex;     // code point -> glyph
+  // A code point's glyph and advance (font units): text is laid out often, and most of it is
+  // ASCII, kept apart from the rest for a quicker look-up.
+  struct Metrics {
+    int glyph = -1, advance = 0;
+  };
+  std::array<Metrics, 128> ascii;
+  std::unordered_map<uint32_t, Metrics> metrics;
   std::unordered_map<uint64_t, int> kerning;        // (previous << 32) | code point -> font units
 
-  int indexOf(uint32_t cp) {
-    auto it = glyphIndex.find(cp);
-    if (it != glyphIndex.end()) return it->second;
-    int g = stbtt_FindGlyphIndex(&info, int(cp));
-    glyphIndex.emplace(cp, g);
-    return g;
+  const Metrics& metricsOf(uint32_t cp) {
+    Metrics* m = nullptr;
+    if (cp < ascii.size()) {
+      m = &ascii[cp];
+    } else {
+      auto it = metrics.find(cp);
+      if (it != metrics.end()) return it->second;
+      m = &metrics[cp];
+    }
+    if (m->glyph < 0) {
+      m->glyph = stbtt_FindGlyphIndex(&info, int(cp));
+      int lsb = 0;
+      stbtt_GetGlyphHMetrics(&info, m->glyph, &m->advance, &lsb);
+    }
+    return *m;
   }
 };
 
@@ -75,6 +91,9 @@ bool Font::load(const std::string& path, std::string& error) {
     return false;
   }
   stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
+  impl_->ascii = {};
+  impl_->metrics.clear();
+  impl_->kerning.clear();
   loaded_ = true;
   resetAtlas();
   return true;
@@ -146,18 +165,16 @@ float Font::lineHeight(float size) const {
 float Font::advance(uint32_t cp, uint32_t previous, float size) {
   if (!loaded_) return size * 0.5f;
   float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, size);
-  int g = impl_->indexOf(cp);
-  int adv = 0, lsb = 0;
-  stbtt_GetGlyphHMetrics(&impl_->info, g, &adv, &lsb);
+  const Impl::Metrics& m = impl_->metricsOf(cp);
   float k = 0;
   if (previous) {
     uint64_t key = (uint64_t(previous) << 32) | cp;
     auto it = impl_->kerning.find(key);
     if (it == impl_->kerning.end())
-      it = impl_->kerning.emplace(key, stbtt_GetGlyphKernAdvance(&impl_->info, impl_->indexOf(previous), g)).first;
+      it = impl_->kerning.emplace(key, stbtt_GetGlyphKernAdvance(&impl_->info, impl_->metricsOf(previous).glyph, m.glyph)).first;
     k = float(it->second);
   }
-  return (float(adv) + k) * scale;
+  return (float(m.advance) + k) * scale;
 }
 
 float Font::measure(std::string_view text, float size) {

@@ -193,6 +193,14 @@ private:
   CanvasDraw canvasDraw_;
   UIMesh ui_;
   std::vector<Overlay> overlays_;
+
+  // The UI as drawn: batched, with images of texts and sprites in the atlas's top-right quarter.
+  UIImages uiImages_{Font::kAtlasSize, 0, kUIAtlasSize - Font::kAtlasSize, Font::kAtlasSize, kUIAtlasSize};
+  UIBatcher uiBatcher_;
+  UIMesh uiDrawn_;
+  std::vector<UIVertex> uiSent_;  // what the vertex buffer holds
+  ShaderProgram uiPlain_, uiExact_;
+  bool uiProgramsTried_ = false;
 };
 
 }  // namespace sx

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/gui/DrawList.h"
@@ -10,8 +12,8 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/UISystem.h"
 
-// The canvases and the immediate-mode GUI: one atlas for the font and the sprites, one
-// vertex stream, drawn over the scene.
+// The canvases and the immediate-mode GUI: one atlas for the font, the sprites and images of
+// texts and sprites, one vertex stream in a few draws, drawn over the scene.
 namespace sx {
 
 namespace {
@@ -47,6 +49,7 @@ SpriteRef Renderer::sprite(const std::string& name) {
   }
   const Texture& t = *e.texture;
   e.ref.texture = &t;
+  e.ref.findPlainCells();
   // Shelves of sprites, each with its edge texels repeated around it so that filtering never
   // reaches a neighbour.
   int w = t.width + 2 * kSpritePadding, h = t.height + 2 * kSpritePadding;
@@ -96,15 +99,19 @@ UIState Renderer::uiState() {
 void Renderer::uiPass(int width, int height) {
   ui_.clear();
   Vector2 fb{float(width), float(height)};
+  uiImages_.beginFrame(fb);
+  canvasDraw_.useImages(&uiImages_);
   CanvasMapping mapping = CanvasMapping::forTarget(fb);
   canvasDraw_.addCanvases(UISystem::of(engine_), mapping, uiState(), ui_);
   CanvasPainter painter(canvasDraw_, mapping, ui_);
   for (const Overlay& o : overlays_) o(painter);
   canvasDraw_.addDrawList(engine_.gui(), fb, ui_);
-  if (ui_.vertices.empty()) return;
+  // Images made this frame are sent even when nothing shows: they are drawn from later.
+  if (ui_.vertices.empty() && uiImages_.uploads().empty()) return;
 
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, uiAtlas_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   int from = 0, to = 0;
   if (font_.generation() != fontGeneration_) {
     to = Font::kAtlasSize;
@@ -121,10 +128,28 @@ void Renderer::uiPass(int width, int height) {
       rows[i * 4 + 0] = rows[i * 4 + 1] = rows[i * 4 + 2] = 255;
       rows[i * 4 + 3] = src[i];
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, Font::kAtlasSize, to - from, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   }
   font_.clearDirty();
+  for (const UIImages::Upload& u : uiImages_.uploads())
+    glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE, uiImages_.uploadPixels() + u.offset);
+  uiImages_.clearUploads();
+
+  uiBatcher_.batch(ui_, fb, uiDrawn_);
+  if (uiDrawn_.vertices.empty()) return;
+
+  // Plain colour and exact texels have programs of their own, built when first wanted. Plain
+  // vertices address the atlas's solid texel, and exact ones texel centres, so the filtered
+  // program draws them the same where those are missing.
+  if (!uiProgramsTried_) {
+    uiProgramsTried_ = true;
+    std::string e;
+    if (!uiPlain_.build("ui plain", shaders::uiVertex, std::string("#define SX_UI_PLAIN\n") + shaders::uiFragment, e) ||
+        !uiExact_.build("ui exact", shaders::uiVertex, std::string("#define SX_UI_EXACT\n") + shaders::uiFragment, e))
+      engine_.log().warning(e + "; the UI is drawn through the filtered program");
+  }
+  const ShaderProgram* plain = uiPlain_.id() ? &uiPlain_ : &uiProgram_;
+  const ShaderProgram* programs[] = {&uiProgram_, plain, uiExact_.id() ? &uiExact_ : &uiProgram_, plain};  // by UIShading
 
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
@@ -132,20 +157,38 @@ void Renderer::uiPass(int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  uiProgram_.use();
-  glUniform2f(uiProgram_.uniform("uScreen"), fb.x, fb.y);
-  glUniform1i(uiProgram_.uniform("uAtlas"), 0);
-  glUniform1f(uiProgram_.uniform("uFontScale"), float(Font::kAtlasSize) / float(kUIAtlasSize));
+  for (const ShaderProgram* p : {programs[0], programs[1], programs[2]}) {
+    p->use();
+    glUniform2f(p->uniform("uScreen"), fb.x, fb.y);
+    glUniform1i(p->uniform("uAtlas"), 0);
+    glUniform1f(p->uniform("uFontScale"), float(Font::kAtlasSize) / float(kUIAtlasSize));
+  }
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices.size() * sizeof(UIVertex)), ui_.vertices.data(), GL_STREAM_DRAW);
+  // A menu that did not change is not sent again.
+  const std::vector<UIVertex>& v = uiDrawn_.vertices;
+  if (v.size() != uiSent_.size() || std::memcmp(v.data(), uiSent_.data(), v.size() * sizeof(UIVertex)) != 0) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(UIVertex)), v.data(), GL_STREAM_DRAW);
+    uiSent_ = v;
+  }
   for (GLuint a = 4; a <= 5; ++a) glDisableVertexAttribArray(a);
   setAttrib(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), offsetof(UIVertex, x));
   setAttrib(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), offsetof(UIVertex, u));
   setAttrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex), offsetof(UIVertex, color));
   setAttrib(3, 1, GL_FLOAT, GL_FALSE, sizeof(UIVertex), offsetof(UIVertex, mode));
-  for (const UIDraw& d : ui_.draws) {
-    glBindTexture(GL_TEXTURE_2D, d.texture ? ownTexture(d.texture) : uiAtlas_);
+  const ShaderProgram* current = programs[2];
+  bool blending = true;
+  for (const UIDraw& d : uiDrawn_.draws) {
+    const ShaderProgram* p = programs[size_t(d.shading)];
+    if (p != current) {
+      p->use();
+      current = p;
+    }
+    if (p == &uiProgram_ || p == &uiExact_) glBindTexture(GL_TEXTURE_2D, d.texture ? ownTexture(d.texture) : uiAtlas_);
+    if (blending != (d.shading != UIShading::Opaque)) {
+      blending = !blending;
+      blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    }
     glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
     ++stats_.uiDrawCalls;
   }

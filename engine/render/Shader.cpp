@@ -190,7 +190,7 @@ void main() {}
 )";
 
 // Positions in framebuffer pixels, origin top-left. Mode 1 vertices address the font's quarter
-// of the UI atlas in the font's own coordinates.
+// of the UI atlas in the font's own coordinates. An element has one colour throughout.
 const char* const uiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUV;
@@ -199,7 +199,7 @@ layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 uniform float uFontScale;
 out vec2 vUV;
-out vec4 vColor;
+flat out vec4 vColor;
 void main() {
   vUV = aMode > 0.5 ? aUV * uFontScale : aUV;
   vColor = aColor;
@@ -207,13 +207,21 @@ void main() {
 }
 )";
 
+// Built three ways: filtered; with SX_UI_PLAIN, plain colour for shapes that read no texels;
+// with SX_UI_EXACT, one texel per pixel without filtering, for quads on the texel grid.
 const char* const uiFragment = R"(
 in vec2 vUV;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
+#if defined(SX_UI_PLAIN)
+  fragColor = vColor;
+#elif defined(SX_UI_EXACT)
+  fragColor = vColor * texelFetch(uAtlas, ivec2(vUV * vec2(textureSize(uAtlas, 0))), 0);
+#else
   fragColor = vColor * texture(uAtlas, vUV);
+#endif
 }
 )";
 
