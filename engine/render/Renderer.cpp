@@ -262,12 +262,17 @@ int Renderer::layerOf(const Texture* t) {
 
 // ---- batches --------------------------------------------------------------------------------
 
-void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers, float pixelsPerRadian) {
-  for (Batch& b : pass.batches) {
+void Renderer::Pass::clear() {
+  for (Batch& b : batches) {
     b.count = 0;
     b.entries.clear();
     b.records.clear();
   }
+  order.clear();
+}
+
+void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers, float pixelsPerRadian) {
+  pass.clear();
   const bool shadowCasters = select != Select::Visible;
   if (select == Select::SettledCasters) settledCasters_.clear();
   bool lost = false;
@@ -288,8 +293,12 @@ void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector
     }
     if (select == Select::SettledCasters) settledCasters_.push_back(ref.id());
     const MeshData* mesh = shadowCasters ? d.shadowMesh : d.mesh;
-    float radius = d.bounds.extents().magnitude(), centre = (d.bounds.center() - eye).magnitude();
-    if (!shadowCasters && d.farMesh && radius * pixelsPerRadian < kFarRadiusPixels * centre) mesh = d.farMesh;
+    float distance = 0;  // shadow passes need no order
+    if (!shadowCasters) {
+      float radius = d.bounds.extents().magnitude(), centre = (d.bounds.center() - eye).magnitude();
+      if (d.farMesh && radius * pixelsPerRadian < kFarRadiusPixels * centre) mesh = d.farMesh;
+      distance = centre + radius;
+    }
     auto [it, added] = pass.index.emplace(mesh, pass.batches.size());
     if (added) {
       Batch b;
@@ -298,12 +307,10 @@ void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector
       b.stride = 2 + 3 * int(d.placements->size());
       pass.batches.push_back(std::move(b));
     }
-    float distance = shadowCasters ? 0 : centre + radius;
     pass.batches[it->second].entries.push_back({distance, r, d.placements});
   }
   if (lost) std::erase_if(renderers_, [](const Ref<MeshRenderer>& ref) { return !ref; });
 
-  pass.order.clear();
   for (size_t i = 0; i < pass.batches.size(); ++i) {
     Batch& b = pass.batches[i];
     if (b.entries.empty()) continue;
@@ -311,6 +318,16 @@ void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector
       std::sort(b.entries.begin(), b.entries.end(), [](const Entry& x, const Entry& y) { return x.distance < y.distance; });
     b.nearest = b.entries.front().distance;
     b.count = int(b.entries.size());
+    pass.order.push_back(i);
+  }
+  std::sort(pass.order.begin(), pass.order.end(), [&](size_t x, size_t y) { return pass.batches[x].nearest < pass.batches[y].nearest; });
+  // Settled casters get theirs only when the cached map is redrawn.
+  if (select != Select::SettledCasters) writeRecords(pass, shadowCasters);
+}
+
+void Renderer::writeRecords(Pass& pass, bool shadowCasters) {
+  for (size_t i : pass.order) {
+    Batch& b = pass.batches[i];
     b.records.reserve(b.entries.size() * size_t(b.stride) * 4);
     for (const Entry& e : b.entries) {
       const MeshRenderer* r = e.renderer;
@@ -323,9 +340,7 @@ void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector
           b.records.insert(b.records.end(), v, v + 4);
         }
     }
-    pass.order.push_back(i);
   }
-  std::sort(pass.order.begin(), pass.order.end(), [&](size_t x, size_t y) { return pass.batches[x].nearest < pass.batches[y].nearest; });
 }
 
 // Every pass's records in one upload: the texture is never rewritten while draws of this
@@ -474,16 +489,12 @@ void Renderer::render() {
     shadowMatrix = bias * lightViewProjection;
     redrawSettled = !shadowCacheValid_ || settledCasters_ != cachedCasters_ ||
                     !std::equal(lightViewProjection.data(), lightViewProjection.data() + 16, cachedLightViewProjection_.data());
-    if (!redrawSettled) {  // the cached map still holds them
-      for (Batch& b : passes_[0].batches) b.count = 0, b.records.clear();
-      passes_[0].order.clear();
-    }
+    if (redrawSettled) writeRecords(passes_[0], true);
+    else passes_[0].clear();  // the cached map still holds them
   } else {
     shadowCacheValid_ = false;
-    for (Pass* p : {&passes_[0], &passes_[1]}) {
-      for (Batch& b : p->batches) b.count = 0, b.records.clear();
-      p->order.clear();
-    }
+    passes_[0].clear();
+    passes_[1].clear();
   }
   std::vector<Matrix4x4> viewProjections;
   for (size_t i = 0; i < views.size(); ++i) {

@@ -107,6 +107,7 @@ private:
     std::vector<Batch> batches;
     std::unordered_map<const MeshData*, size_t> index;
     std::vector<size_t> order;  // batches nearest first
+    void clear();
   };
   struct Environment;
   struct ShadowTarget {
@@ -128,6 +129,8 @@ private:
   // Through a camera, what looks smaller than kFarRadiusPixels draws its far mesh; 0 pixels
   // per radian (the shadow map, orthographic views) never does.
   void collect(Pass& pass, const Frustum& frustum, Select select, Vector3 eye, unsigned layers, float pixelsPerRadian = 0);
+  // The instance records of a collected pass, for upload().
+  void writeRecords(Pass& pass, bool shadowCasters);
   bool createShadowTarget(ShadowTarget& t);
   // The shadow map to sample this frame, drawn as needed.
   unsigned drawShadows(const Matrix4x4& lightViewProjection, bool redrawSettled);
