@@ -26,7 +26,7 @@ float noise(float x, float seed) {
 }  // namespace
 
 void CameraShaker::describe(Describe<CameraShaker>& d) {
-  d.field("positionInfluence", &CameraShaker::positionInfluence).field("rotationInfluence", &CameraShaker::rotationInfluence);
+  d.SX_FIELD(positionInfluence).SX_FIELD(rotationInfluence);
 }
 
 void CameraShaker::shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime) {

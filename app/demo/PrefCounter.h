@@ -12,8 +12,8 @@ public:
   Rect rect{20, 70, 600, 40};
 
   static void describe(Describe<PrefCounter>& d) {
-    d.field("key", &PrefCounter::key).field("rect", &PrefCounter::rect).op("Increment", &PrefCounter::Increment)
-        .op("Add", &PrefCounter::Add);
+    d.SX_FIELD(key).SX_FIELD(rect).SX_OP(Increment)
+        .SX_OP(Add);
   }
   void Awake() override;
   void OnGUI() override;

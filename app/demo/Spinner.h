@@ -7,7 +7,7 @@ namespace sx {
 class Spinner : public Behaviour {
 public:
   Vector3 degreesPerSecond{0, 90, 0};
-  static void describe(Describe<Spinner>& d) { d.field("degreesPerSecond", &Spinner::degreesPerSecond); }
+  static void describe(Describe<Spinner>& d) { d.SX_FIELD(degreesPerSecond); }
   void Update() override;
 };
 

@@ -14,8 +14,8 @@ public:
   std::string shown;
 
   static void describe(Describe<Typewriter>& d) {
-    d.field("text", &Typewriter::text).field("secondsPerCharacter", &Typewriter::secondsPerCharacter)
-        .field("rect", &Typewriter::rect).field("shown", &Typewriter::shown);
+    d.SX_FIELD(text).SX_FIELD(secondsPerCharacter)
+        .SX_FIELD(rect).SX_FIELD(shown);
   }
   void Start() override;
   void OnGUI() override;

@@ -10,10 +10,10 @@ namespace sx {
 SX_COMPONENT(Animation);
 
 void Animation::describe(Describe<Animation>& d) {
-  d.field("clips", &Animation::clips)
-      .field("clip", &Animation::clip)
-      .field("playAutomatically", &Animation::playAutomatically)
-      .field("wrapMode", &Animation::wrapMode)
+  d.SX_FIELD(clips)
+      .SX_FIELD(clip)
+      .SX_FIELD(playAutomatically)
+      .SX_FIELD(wrapMode)
       .op("Play", &Animation::PlayNamed)
       .op("CrossFade", &Animation::CrossFadeNamed)
       .op("PlayQueued", &Animation::PlayQueuedNamed)

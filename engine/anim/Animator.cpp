@@ -9,13 +9,13 @@ namespace sx {
 SX_COMPONENT(Animator);
 
 void Animator::describe(Describe<Animator>& d) {
-  d.field("controller", &Animator::controller)
-      .field("speed", &Animator::speed)
-      .field("applyRootMotion", &Animator::applyRootMotion)
-      .field("updateMode", &Animator::updateMode)
+  d.SX_FIELD(controller)
+      .SX_FIELD(speed)
+      .SX_FIELD(applyRootMotion)
+      .SX_FIELD(updateMode)
       .op("Play", &Animator::PlayNamed)
-      .op("SetTrigger", &Animator::SetTrigger)
-      .op("ResetTrigger", &Animator::ResetTrigger);
+      .SX_OP(SetTrigger)
+      .SX_OP(ResetTrigger);
 }
 
 // ---- set-up --------------------------------------------------------------------------------

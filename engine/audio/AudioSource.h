@@ -20,16 +20,16 @@ public:
   bool mute = false;
 
   static void describe(Describe<AudioSource>& d) {
-    d.field("clip", &AudioSource::clip)
-        .field("volume", &AudioSource::volume)
-        .field("pitch", &AudioSource::pitch)
-        .field("loop", &AudioSource::loop)
-        .field("playOnAwake", &AudioSource::playOnAwake)
-        .field("mute", &AudioSource::mute)
-        .op("Play", &AudioSource::Play)
-        .op("Stop", &AudioSource::Stop)
-        .op("Pause", &AudioSource::Pause)
-        .op("UnPause", &AudioSource::UnPause)
+    d.SX_FIELD(clip)
+        .SX_FIELD(volume)
+        .SX_FIELD(pitch)
+        .SX_FIELD(loop)
+        .SX_FIELD(playOnAwake)
+        .SX_FIELD(mute)
+        .SX_OP(Play)
+        .SX_OP(Stop)
+        .SX_OP(Pause)
+        .SX_OP(UnPause)
         .op("PlayOneShot", &AudioSource::PlayOneShotNamed);
   }
 

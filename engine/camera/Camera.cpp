@@ -5,16 +5,16 @@
 namespace sx {
 
 void Camera::describe(Describe<Camera>& d) {
-  d.field("fieldOfView", &Camera::fieldOfView)
-      .field("nearClipPlane", &Camera::nearClipPlane)
-      .field("farClipPlane", &Camera::farClipPlane)
-      .field("rect", &Camera::rect)
-      .field("depth", &Camera::depth)
-      .field("clearFlags", &Camera::clearFlags)
-      .field("backgroundColor", &Camera::backgroundColor)
-      .field("orthographic", &Camera::orthographic)
-      .field("orthographicSize", &Camera::orthographicSize)
-      .field("cullingMask", &Camera::cullingMask);
+  d.SX_FIELD(fieldOfView)
+      .SX_FIELD(nearClipPlane)
+      .SX_FIELD(farClipPlane)
+      .SX_FIELD(rect)
+      .SX_FIELD(depth)
+      .SX_FIELD(clearFlags)
+      .SX_FIELD(backgroundColor)
+      .SX_FIELD(orthographic)
+      .SX_FIELD(orthographicSize)
+      .SX_FIELD(cullingMask);
 }
 
 void Camera::validate(const Camera& c, LoadContext& ctx) {

@@ -41,13 +41,13 @@ struct CharacterController::MoveState {
 CharacterController::CharacterController() { center = {0, 1, 0}; }
 
 void CharacterController::describe(Describe<CharacterController>& d) {
-  d.field("center", &CharacterController::center)
-      .field("height", &CharacterController::height)
-      .field("radius", &CharacterController::radius)
-      .field("slopeLimit", &CharacterController::slopeLimit)
-      .field("stepOffset", &CharacterController::stepOffset)
-      .field("skinWidth", &CharacterController::skinWidth)
-      .field("minMoveDistance", &CharacterController::minMoveDistance);
+  d.SX_FIELD(center)
+      .SX_FIELD(height)
+      .SX_FIELD(radius)
+      .SX_FIELD(slopeLimit)
+      .SX_FIELD(stepOffset)
+      .SX_FIELD(skinWidth)
+      .SX_FIELD(minMoveDistance);
 }
 
 void CharacterController::validate(const CharacterController& c, LoadContext& ctx) {

@@ -41,7 +41,7 @@ Collider::~Collider() {
 }
 
 void Collider::describe(Describe<Collider>& d) {
-  d.field("isTrigger", &Collider::isTrigger).field("friction", &Collider::friction).field("bounciness", &Collider::bounciness);
+  d.SX_FIELD(isTrigger).SX_FIELD(friction).SX_FIELD(bounciness);
 }
 
 void Collider::validate(const Collider& c, LoadContext& ctx) {
@@ -106,7 +106,7 @@ Aabb Collider::bounds() const {
 // ---- Box ------------------------------------------------------------------------------------
 
 void BoxCollider::describe(Describe<BoxCollider>& d) {
-  d.base<Collider>().field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+  d.base<Collider>().SX_FIELD(center).SX_FIELD(size);
 }
 
 void BoxCollider::validate(const BoxCollider& c, LoadContext& ctx) {
@@ -137,7 +137,7 @@ int BoxCollider::shapeParams(float* out) const {
 // ---- Sphere ---------------------------------------------------------------------------------
 
 void SphereCollider::describe(Describe<SphereCollider>& d) {
-  d.base<Collider>().field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+  d.base<Collider>().SX_FIELD(center).SX_FIELD(radius);
 }
 
 void SphereCollider::validate(const SphereCollider& c, LoadContext& ctx) {
@@ -164,10 +164,10 @@ int SphereCollider::shapeParams(float* out) const {
 
 void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
   d.base<Collider>()
-      .field("center", &CapsuleCollider::center)
-      .field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
-      .field("direction", &CapsuleCollider::direction);
+      .SX_FIELD(center)
+      .SX_FIELD(radius)
+      .SX_FIELD(height)
+      .SX_FIELD(direction);
 }
 
 void CapsuleCollider::validate(const CapsuleCollider& c, LoadContext& ctx) {
@@ -214,10 +214,10 @@ MeshCollider::~MeshCollider() {
 
 void MeshCollider::describe(Describe<MeshCollider>& d) {
   d.base<Collider>()
-      .field("primitive", &MeshCollider::primitive)
-      .field("vertices", &MeshCollider::vertices)
-      .field("indices", &MeshCollider::indices)
-      .field("convex", &MeshCollider::convex);
+      .SX_FIELD(primitive)
+      .SX_FIELD(vertices)
+      .SX_FIELD(indices)
+      .SX_FIELD(convex);
 }
 
 const std::vector<std::string>& MeshCollider::primitiveNames() {

@@ -83,13 +83,13 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::describe(Describe<Rigidbody>& d) {
-  d.field("mass", &Rigidbody::mass)
-      .field("drag", &Rigidbody::drag)
-      .field("angularDrag", &Rigidbody::angularDrag)
-      .field("useGravity", &Rigidbody::useGravity)
-      .field("isKinematic", &Rigidbody::isKinematic)
-      .field("constraints", &Rigidbody::constraints)
-      .field("collisionDetectionMode", &Rigidbody::collisionDetectionMode);
+  d.SX_FIELD(mass)
+      .SX_FIELD(drag)
+      .SX_FIELD(angularDrag)
+      .SX_FIELD(useGravity)
+      .SX_FIELD(isKinematic)
+      .SX_FIELD(constraints)
+      .SX_FIELD(collisionDetectionMode);
 }
 
 void Rigidbody::validate(const Rigidbody& b, LoadContext& ctx) {

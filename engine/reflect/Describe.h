@@ -2,10 +2,13 @@
 // One describe function per class names its fields and by-name operations once:
 //
 //   static void describe(Describe<StatusC>& d) {
-//     d.field("maxHealth", &StatusC::maxHealth).op("Heal", &StatusC::Heal);
+//     d.SX_FIELD(maxHealth).SX_OP(Heal);
 //   }
 //
 // Loading, copying, dumping, records as JSON, messages and button bindings all read it.
+// SX_FIELD and SX_OP name a member once, as the field or operation of the same name:
+//
+//   d.SX_FIELD(maxHealth).SX_FIELD(deathBody).SX_OP(Heal);
 #include <array>
 #include <tuple>
 #include <memory>
@@ -16,6 +19,10 @@
 
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/Value.h"
+
+// The describe function's parameter must be called d.
+#define SX_FIELD(member) field(#member, &std::remove_cvref_t<decltype(d)>::Class::member)
+#define SX_OP(member) op(#member, &std::remove_cvref_t<decltype(d)>::Class::member)
 
 namespace sx {
 
@@ -126,6 +133,7 @@ struct TypeInfo {
 template <class T>
 class Describe {
 public:
+  using Class = T;
   explicit Describe(TypeInfo& info) : info_(info) {}
 
   template <class C, class M>

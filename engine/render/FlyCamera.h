@@ -15,10 +15,10 @@ public:
   float minHeight = 0.5f; // metres above y = 0
 
   static void describe(Describe<FlyCamera>& d) {
-    d.field("moveSpeed", &FlyCamera::moveSpeed)
-        .field("climbSpeed", &FlyCamera::climbSpeed)
-        .field("lookSpeed", &FlyCamera::lookSpeed)
-        .field("minHeight", &FlyCamera::minHeight)
+    d.SX_FIELD(moveSpeed)
+        .SX_FIELD(climbSpeed)
+        .SX_FIELD(lookSpeed)
+        .SX_FIELD(minHeight)
         .op("Reset", &FlyCamera::reset);
   }
 

@@ -18,10 +18,10 @@ public:
   float shadowStrength = 0.75f;  // 0: shadows not darker at all, 1: only ambient light in shadow
 
   static void describe(Describe<Light>& d) {
-    d.field("color", &Light::color)
-        .field("intensity", &Light::intensity)
-        .field("shadows", &Light::shadows)
-        .field("shadowStrength", &Light::shadowStrength);
+    d.SX_FIELD(color)
+        .SX_FIELD(intensity)
+        .SX_FIELD(shadows)
+        .SX_FIELD(shadowStrength);
   }
 };
 
@@ -36,13 +36,13 @@ public:
   float shadowDistance = 70;  // metres of the view that get shadows
 
   static void describe(Describe<RenderSettings>& d) {
-    d.field("skyColor", &RenderSettings::skyColor)
-        .field("ambientColor", &RenderSettings::ambientColor)
-        .field("fog", &RenderSettings::fog)
-        .field("fogColor", &RenderSettings::fogColor)
-        .field("fogStart", &RenderSettings::fogStart)
-        .field("fogEnd", &RenderSettings::fogEnd)
-        .field("shadowDistance", &RenderSettings::shadowDistance);
+    d.SX_FIELD(skyColor)
+        .SX_FIELD(ambientColor)
+        .SX_FIELD(fog)
+        .SX_FIELD(fogColor)
+        .SX_FIELD(fogStart)
+        .SX_FIELD(fogEnd)
+        .SX_FIELD(shadowDistance);
   }
 };
 

@@ -32,13 +32,13 @@ public:
   bool unlit = false;        // its own colour whatever the light (skies, glows, markers)
 
   static void describe(Describe<MeshRenderer>& d) {
-    d.field("mesh", &MeshRenderer::mesh)
-        .field("model", &MeshRenderer::model)
-        .field("color", &MeshRenderer::color)
-        .field("texture", &MeshRenderer::texture)
-        .field("tiling", &MeshRenderer::tiling)
-        .field("castShadows", &MeshRenderer::castShadows)
-        .field("unlit", &MeshRenderer::unlit)
+    d.SX_FIELD(mesh)
+        .SX_FIELD(model)
+        .SX_FIELD(color)
+        .SX_FIELD(texture)
+        .SX_FIELD(tiling)
+        .SX_FIELD(castShadows)
+        .SX_FIELD(unlit)
         .op("SetColor", &MeshRenderer::setColor);
   }
 

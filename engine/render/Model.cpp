@@ -27,14 +27,14 @@ struct Part {
   std::string node;
 
   static void describe(Describe<Part>& d) {
-    d.field("mesh", &Part::mesh)
-        .field("position", &Part::position)
-        .field("rotation", &Part::rotation)
-        .field("scale", &Part::scale)
-        .field("color", &Part::color)
-        .field("texture", &Part::texture)
-        .field("tiling", &Part::tiling)
-        .field("node", &Part::node);
+    d.SX_FIELD(mesh)
+        .SX_FIELD(position)
+        .SX_FIELD(rotation)
+        .SX_FIELD(scale)
+        .SX_FIELD(color)
+        .SX_FIELD(texture)
+        .SX_FIELD(tiling)
+        .SX_FIELD(node);
   }
 };
 
@@ -44,7 +44,7 @@ struct NodeEntry {
   Quaternion rotation;
 
   static void describe(Describe<NodeEntry>& d) {
-    d.field("name", &NodeEntry::name).field("position", &NodeEntry::position).field("rotation", &NodeEntry::rotation);
+    d.SX_FIELD(name).SX_FIELD(position).SX_FIELD(rotation);
   }
 };
 

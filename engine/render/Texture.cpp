@@ -45,23 +45,23 @@ struct Layer {
   int seed = 1;
 
   static void describe(Describe<Layer>& d) {
-    d.field("shape", &Layer::shape)
-        .field("color", &Layer::color)
-        .field("color2", &Layer::color2)
-        .field("center", &Layer::center)
-        .field("radius", &Layer::radius)
-        .field("inner", &Layer::inner)
-        .field("width", &Layer::width)
-        .field("corner", &Layer::corner)
-        .field("rect", &Layer::rect)
-        .field("points", &Layer::points)
-        .field("count", &Layer::count)
-        .field("columns", &Layer::columns)
-        .field("angle", &Layer::angle)
-        .field("duty", &Layer::duty)
-        .field("amount", &Layer::amount)
-        .field("scale", &Layer::scale)
-        .field("seed", &Layer::seed);
+    d.SX_FIELD(shape)
+        .SX_FIELD(color)
+        .SX_FIELD(color2)
+        .SX_FIELD(center)
+        .SX_FIELD(radius)
+        .SX_FIELD(inner)
+        .SX_FIELD(width)
+        .SX_FIELD(corner)
+        .SX_FIELD(rect)
+        .SX_FIELD(points)
+        .SX_FIELD(count)
+        .SX_FIELD(columns)
+        .SX_FIELD(angle)
+        .SX_FIELD(duty)
+        .SX_FIELD(amount)
+        .SX_FIELD(scale)
+        .SX_FIELD(seed);
   }
 };
 

@@ -19,7 +19,7 @@ class Canvas final : public Behaviour {
 public:
   int sortOrder = 0;
 
-  static void describe(Describe<Canvas>& d) { d.field("sortOrder", &Canvas::sortOrder); }
+  static void describe(Describe<Canvas>& d) { d.SX_FIELD(sortOrder); }
 
   Canvas();
 

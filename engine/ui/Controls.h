@@ -14,7 +14,7 @@ public:
   bool interactable = true;
 
   static void describe(Describe<Selectable>& d) {
-    d.field("interactable", &Selectable::interactable).op("SetInteractable", &Selectable::setInteractable);
+    d.SX_FIELD(interactable).op("SetInteractable", &Selectable::setInteractable);
   }
 
   void setInteractable(bool on) { interactable = on; }
@@ -29,7 +29,7 @@ public:
   UIEvent<> onClick;
 
   static void describe(Describe<Button>& d) {
-    d.base<Selectable>().field("onClick", &Button::onClick).op("Press", &Button::press);
+    d.base<Selectable>().SX_FIELD(onClick).op("Press", &Button::press);
   }
 
   // A click as the player makes it: calls onClick only when the button can be used.
@@ -45,11 +45,11 @@ public:
 
   static void describe(Describe<Slider>& d) {
     d.base<Selectable>()
-        .field("minValue", &Slider::minValue)
-        .field("maxValue", &Slider::maxValue)
-        .field("wholeNumbers", &Slider::wholeNumbers)
+        .SX_FIELD(minValue)
+        .SX_FIELD(maxValue)
+        .SX_FIELD(wholeNumbers)
         .field("value", &Slider::value_)
-        .field("onValueChanged", &Slider::onValueChanged)
+        .SX_FIELD(onValueChanged)
         .op("SetValue", &Slider::setValue);
   }
 
@@ -77,9 +77,9 @@ public:
   static void describe(Describe<InputField>& d) {
     d.base<Selectable>()
         .field("text", &InputField::text_)
-        .field("characterLimit", &InputField::characterLimit)
-        .field("onValueChanged", &InputField::onValueChanged)
-        .field("onEndEdit", &InputField::onEndEdit)
+        .SX_FIELD(characterLimit)
+        .SX_FIELD(onValueChanged)
+        .SX_FIELD(onEndEdit)
         .op("SetText", &InputField::setText)
         .op("EndEdit", &InputField::endEdit);
   }

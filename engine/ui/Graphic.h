@@ -19,7 +19,7 @@ public:
   bool raycastTarget = true;
 
   static void describe(Describe<Graphic>& d) {
-    d.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
+    d.SX_FIELD(color).SX_FIELD(raycastTarget);
   }
 };
 
@@ -30,9 +30,9 @@ public:
 
   static void describe(Describe<Image>& d) {
     d.base<Graphic>()
-        .field("sprite", &Image::sprite)
+        .SX_FIELD(sprite)
         .field("fillAmount", &Image::fillAmount_)
-        .field("fillMethod", &Image::fillMethod)
+        .SX_FIELD(fillMethod)
         .op("SetFillAmount", &Image::setFillAmount)
         .op("SetSprite", &Image::setSprite);
   }
@@ -59,9 +59,9 @@ public:
 
   static void describe(Describe<Text>& d) {
     d.base<Graphic>()
-        .field("text", &Text::text)
-        .field("fontSize", &Text::fontSize)
-        .field("alignment", &Text::alignment)
+        .SX_FIELD(text)
+        .SX_FIELD(fontSize)
+        .SX_FIELD(alignment)
         .op("SetText", &Text::setText);
   }
 

@@ -22,11 +22,11 @@ public:
   Vector2 sizeDelta{100, 100};
 
   static void describe(Describe<RectTransform>& d) {
-    d.field("anchorMin", &RectTransform::anchorMin)
-        .field("anchorMax", &RectTransform::anchorMax)
-        .field("pivot", &RectTransform::pivot)
-        .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+    d.SX_FIELD(anchorMin)
+        .SX_FIELD(anchorMax)
+        .SX_FIELD(pivot)
+        .SX_FIELD(anchoredPosition)
+        .SX_FIELD(sizeDelta);
   }
 
   // This rectangle inside `parent`.

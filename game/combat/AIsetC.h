@@ -9,7 +9,7 @@ class AIsetC : public Behaviour {
 public:
   Ref<GameObject> followTarget;
 
-  static void describe(Describe<AIsetC>& d) { d.field("followTarget", &AIsetC::followTarget); }
+  static void describe(Describe<AIsetC>& d) { d.SX_FIELD(followTarget); }
 };
 
 }  // namespace sx

@@ -10,7 +10,7 @@ namespace sx {
 struct PopupStyle {
   int fontSize = 0;  // 0: the default size
   Color color = Color::white();
-  static void describe(Describe<PopupStyle>& d) { d.field("fontSize", &PopupStyle::fontSize).field("color", &PopupStyle::color); }
+  static void describe(Describe<PopupStyle>& d) { d.SX_FIELD(fontSize).SX_FIELD(color); }
 };
 
 class DamagePopupC : public Behaviour {
@@ -22,11 +22,11 @@ public:
   int glide = 50;         // pixels the label has risen; +3 every 0.01 s
 
   static void describe(Describe<DamagePopupC>& d) {
-    d.field("targetScreenPosition", &DamagePopupC::targetScreenPosition)
-        .field("damage", &DamagePopupC::damage)
-        .field("fontStyle", &DamagePopupC::fontStyle)
-        .field("duration", &DamagePopupC::duration)
-        .field("glide", &DamagePopupC::glide);
+    d.SX_FIELD(targetScreenPosition)
+        .SX_FIELD(damage)
+        .SX_FIELD(fontStyle)
+        .SX_FIELD(duration)
+        .SX_FIELD(glide);
   }
 
   void Start() override;

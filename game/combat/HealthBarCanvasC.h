@@ -13,13 +13,13 @@ public:
   Ref<GameObject> player;
 
   static void describe(Describe<HealthBarCanvasC>& d) {
-    d.field("hpBar", &HealthBarCanvasC::hpBar)
-        .field("mpBar", &HealthBarCanvasC::mpBar)
-        .field("expBar", &HealthBarCanvasC::expBar)
-        .field("hpText", &HealthBarCanvasC::hpText)
-        .field("mpText", &HealthBarCanvasC::mpText)
-        .field("expText", &HealthBarCanvasC::expText)
-        .field("player", &HealthBarCanvasC::player);
+    d.SX_FIELD(hpBar)
+        .SX_FIELD(mpBar)
+        .SX_FIELD(expBar)
+        .SX_FIELD(hpText)
+        .SX_FIELD(mpText)
+        .SX_FIELD(expText)
+        .SX_FIELD(player);
   }
 };
 

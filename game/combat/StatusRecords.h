@@ -16,7 +16,7 @@ struct elem {
   std::string elementName;
   int effective = 100;
   static void describe(Describe<elem>& d) {
-    d.field("elementName", &elem::elementName).field("effective", &elem::effective);
+    d.SX_FIELD(elementName).SX_FIELD(effective);
   }
 };
 
@@ -27,10 +27,10 @@ struct Resist {
   int webResist = 0;
   int stunResist = 0;
   static void describe(Describe<Resist>& d) {
-    d.field("poisonResist", &Resist::poisonResist)
-        .field("silenceResist", &Resist::silenceResist)
-        .field("webResist", &Resist::webResist)
-        .field("stunResist", &Resist::stunResist);
+    d.SX_FIELD(poisonResist)
+        .SX_FIELD(silenceResist)
+        .SX_FIELD(webResist)
+        .SX_FIELD(stunResist);
   }
 };
 
@@ -40,10 +40,10 @@ struct HiddenStat {
   int autoGuard = 0;   // percent chance to refuse a hit with "Guard"
   int mpReduce = 0;    // percent off skill mana costs
   static void describe(Describe<HiddenStat>& d) {
-    d.field("doubleJump", &HiddenStat::doubleJump)
-        .field("drainTouch", &HiddenStat::drainTouch)
-        .field("autoGuard", &HiddenStat::autoGuard)
-        .field("mpReduce", &HiddenStat::mpReduce);
+    d.SX_FIELD(doubleJump)
+        .SX_FIELD(drainTouch)
+        .SX_FIELD(autoGuard)
+        .SX_FIELD(mpReduce);
   }
 };
 

@@ -33,12 +33,12 @@ public:
   std::map<int, AdCallBack> actions;
 
   static void describe(Describe<AndroidTool>& d) {
-    d.field("ShieldAddress", &AndroidTool::ShieldAddress)
-        .field("GetjsonText", &AndroidTool::GetjsonText)
-        .op("AdSuccessCallBack", &AndroidTool::AdSuccessCallBack)
-        .op("ChaPing", &AndroidTool::ChaPing)
-        .op("Native", &AndroidTool::Native)
-        .op("ShowBanner", &AndroidTool::ShowBanner);
+    d.SX_FIELD(ShieldAddress)
+        .SX_FIELD(GetjsonText)
+        .SX_OP(AdSuccessCallBack)
+        .SX_OP(ChaPing)
+        .SX_OP(Native)
+        .SX_OP(ShowBanner);
   }
 
   // The live bridge of the current engine; creates "AndroidObj" on first use.

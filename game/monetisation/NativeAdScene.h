@@ -16,7 +16,7 @@ public:
   static inline Ref<NativeAdScene> ins;
 
   static void describe(Describe<NativeAdScene>& d) {
-    d.field("callToActionButton", &NativeAdScene::callToActionButton).field("active", &NativeAdScene::active);
+    d.SX_FIELD(callToActionButton).SX_FIELD(active);
   }
 
   void Awake() override;

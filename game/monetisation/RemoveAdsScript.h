@@ -14,10 +14,10 @@ public:
   Ref<GameObject> RemoveAdsPnl;     // the offer panel
 
   static void describe(Describe<RemoveAdsScript>& d) {
-    d.field("Product_id", &RemoveAdsScript::Product_id)
-        .field("removeAdsBtn", &RemoveAdsScript::removeAdsBtn)
-        .field("RemoveAdsPnl", &RemoveAdsScript::RemoveAdsPnl)
-        .op("openPurchase", &RemoveAdsScript::openPurchase);
+    d.SX_FIELD(Product_id)
+        .SX_FIELD(removeAdsBtn)
+        .SX_FIELD(RemoveAdsPnl)
+        .SX_OP(openPurchase);
   }
 
   // Counted so tests can see the call; the offer itself is not opened from here.

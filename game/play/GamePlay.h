@@ -11,7 +11,7 @@ public:
   Template PopUpsPrefab;   // score and damage popup
 
   static void describe(Describe<GamePlay>& d) {
-    d.field("f", &GamePlay::f).field("PopUpsPrefab", &GamePlay::PopUpsPrefab);
+    d.SX_FIELD(f).SX_FIELD(PopUpsPrefab);
   }
 
   void Start() override;

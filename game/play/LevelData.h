@@ -25,10 +25,10 @@ public:
       : Stars(std::move(stars)), highScore(high), Levels(std::move(levels)), IsGameStartedFirstTime(firstTime) {}
 
   static void describe(Describe<LevelData>& d) {
-    d.field("Stars", &LevelData::Stars)
-        .field("highScore", &LevelData::highScore)
-        .field("Levels", &LevelData::Levels)
-        .field("IsGameStartedFirstTime", &LevelData::IsGameStartedFirstTime);
+    d.SX_FIELD(Stars)
+        .SX_FIELD(highScore)
+        .SX_FIELD(Levels)
+        .SX_FIELD(IsGameStartedFirstTime);
   }
 
   void setStars(std::vector<int> v) { Stars = std::move(v); }

@@ -30,24 +30,24 @@ public:
   std::vector<std::string> icon;  // button pictures, one column layout
 
   static void describe(Describe<LevelManger>& d) {
-    d.field("fileName", &LevelManger::fileName)
-        .field("TotalLevels", &LevelManger::TotalLevels)
-        .field("parentFirst", &LevelManger::parentFirst)
-        .field("parentSecond", &LevelManger::parentSecond)
-        .field("IconPrefab", &LevelManger::IconPrefab)
-        .field("Stars", &LevelManger::Stars)
-        .field("highScore", &LevelManger::highScore)
-        .field("Levels", &LevelManger::Levels)
-        .field("IsGameStartedFirstTime", &LevelManger::IsGameStartedFirstTime)
-        .field("currentLevel", &LevelManger::currentLevel)
-        .field("zigzag", &LevelManger::zigzag)
-        .field("icons", &LevelManger::icons)
-        .field("icon", &LevelManger::icon)
-        .op("LevelCompleted", &LevelManger::LevelCompleted)
-        .op("Save", &LevelManger::Save)
-        .op("Load", &LevelManger::Load)
-        .op("MakeSingleton", &LevelManger::MakeSingleton)
-        .op("InitializVariables", &LevelManger::InitializVariables);
+    d.SX_FIELD(fileName)
+        .SX_FIELD(TotalLevels)
+        .SX_FIELD(parentFirst)
+        .SX_FIELD(parentSecond)
+        .SX_FIELD(IconPrefab)
+        .SX_FIELD(Stars)
+        .SX_FIELD(highScore)
+        .SX_FIELD(Levels)
+        .SX_FIELD(IsGameStartedFirstTime)
+        .SX_FIELD(currentLevel)
+        .SX_FIELD(zigzag)
+        .SX_FIELD(icons)
+        .SX_FIELD(icon)
+        .SX_OP(LevelCompleted)
+        .SX_OP(Save)
+        .SX_OP(Load)
+        .SX_OP(MakeSingleton)
+        .SX_OP(InitializVariables);
   }
 
   void Awake() override;

@@ -178,7 +178,7 @@ TEST(StatusHits, EachQuestCountsOnlyTheKillsOfItsFilter) {
 class Mourner : public Behaviour {
 public:
   int calls = 0;
-  static void describe(Describe<Mourner>& d) { d.op("OnDied", &Mourner::OnDied); }
+  static void describe(Describe<Mourner>& d) { d.SX_OP(OnDied); }
   void OnDied() { ++calls; }
 };
 SX_COMPONENT(Mourner);

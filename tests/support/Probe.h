@@ -33,7 +33,7 @@ class Probe : public Behaviour {
 public:
   std::string label = "probe";
   int updates = 0;
-  static void describe(Describe<Probe>& d) { d.field("label", &Probe::label); }
+  static void describe(Describe<Probe>& d) { d.SX_FIELD(label); }
   void Awake() override { note("Awake"); }
   void OnEnable() override { note("OnEnable"); }
   void Start() override { note("Start"); }

@@ -9,7 +9,7 @@ namespace {
 class Hinges : public Behaviour {
 public:
   std::vector<int> creaks;
-  static void describe(Describe<Hinges>& d) { d.op("Creak", &Hinges::Creak); }
+  static void describe(Describe<Hinges>& d) { d.SX_OP(Creak); }
   void Creak(int loudness) { creaks.push_back(loudness); }
 };
 

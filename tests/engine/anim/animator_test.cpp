@@ -13,7 +13,7 @@ namespace {
 class Feet : public Behaviour {
 public:
   std::vector<std::string> steps;
-  static void describe(Describe<Feet>& d) { d.op("Footstep", &Feet::Footstep); }
+  static void describe(Describe<Feet>& d) { d.SX_OP(Footstep); }
   void Footstep(std::string side) { steps.push_back(side); }
 };
 

@@ -8,7 +8,7 @@ namespace {
 class Receiver : public Behaviour {
 public:
   static void describe(Describe<Receiver>& d) {
-    d.op("Flinch", &Receiver::Flinch).op("Tick", &Receiver::Tick).op("Count", &Receiver::Count);
+    d.SX_OP(Flinch).SX_OP(Tick).SX_OP(Count);
   }
   Vector3 lastDir;
   int flinches = 0, ticks = 0, counted = 0;

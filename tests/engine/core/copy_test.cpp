@@ -15,8 +15,8 @@ public:
   std::vector<Ref<GameObject>> list;
   int hp = 10;
   static void describe(Describe<Linker>& d) {
-    d.field("target", &Linker::target).field("head", &Linker::head).field("peer", &Linker::peer)
-        .field("spawn", &Linker::spawn).field("list", &Linker::list).field("hp", &Linker::hp);
+    d.SX_FIELD(target).SX_FIELD(head).SX_FIELD(peer)
+        .SX_FIELD(spawn).SX_FIELD(list).SX_FIELD(hp);
   }
 };
 SX_COMPONENT(Linker);

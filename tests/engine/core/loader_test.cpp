@@ -20,10 +20,10 @@ public:
   Ref<GameObject> buddy;
   Ref<Stats> rival;
   static void describe(Describe<Stats>& d) {
-    d.field("maxHealth", &Stats::maxHealth).field("speed", &Stats::speed).field("boss", &Stats::boss)
-        .field("title", &Stats::title).field("offset", &Stats::offset).field("tint", &Stats::tint)
-        .field("kind", &Stats::kind).field("drops", &Stats::drops).field("buddy", &Stats::buddy)
-        .field("rival", &Stats::rival);
+    d.SX_FIELD(maxHealth).SX_FIELD(speed).SX_FIELD(boss)
+        .SX_FIELD(title).SX_FIELD(offset).SX_FIELD(tint)
+        .SX_FIELD(kind).SX_FIELD(drops).SX_FIELD(buddy)
+        .SX_FIELD(rival);
   }
 };
 SX_COMPONENT(Stats);

@@ -12,8 +12,8 @@ struct Progress {
   std::vector<bool> Levels;
   bool IsGameStartedFirstTime = false;
   static void describe(Describe<Progress>& d) {
-    d.field("Stars", &Progress::Stars).field("highScore", &Progress::highScore).field("Levels", &Progress::Levels)
-        .field("IsGameStartedFirstTime", &Progress::IsGameStartedFirstTime);
+    d.SX_FIELD(Stars).SX_FIELD(highScore).SX_FIELD(Levels)
+        .SX_FIELD(IsGameStartedFirstTime);
   }
 };
 

@@ -10,7 +10,7 @@ namespace {
 // Runs a routine built by the test and counts how far it got.
 class Runner : public Behaviour {
 public:
-  static void describe(Describe<Runner>& d) { d.op("Typed", &Runner::Typed); }
+  static void describe(Describe<Runner>& d) { d.SX_OP(Typed); }
   int stage = 0;
   bool flag = false;
   Routine Typed() {
