@@ -307,7 +307,7 @@ void SceneLoader::applyPlace(GameObject* go, const Json& place, size_t index, co
   t->markDirty();
 }
 
-// "stretch", {"stretch": inset} or {"anchor": "TopLeft", "pos": [x, y], "size": [w, h], "pivot": [x, y]}.
+// "stretch", {"stretch": inset | [x, y]} or {"anchor": "TopLeft", "pos": [x, y], "size": [w, h], "pivot": [x, y]}.
 void SceneLoader::applyRect(GameObject* go, const Json& rect) {
   RectTransform* rt = go->getComponent<RectTransform>();
   if (!rt) {
@@ -317,14 +317,14 @@ void SceneLoader::applyRect(GameObject* go, const Json& rect) {
     rt = owned.get();
     go->components_.push_back(std::move(owned));
   }
-  auto stretch = [&](float inset) {
+  auto stretch = [&](Vector2 inset) {
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     rt->anchoredPosition = {0, 0};
-    rt->sizeDelta = {-2 * inset, -2 * inset};
+    rt->sizeDelta = {-2 * inset.x, -2 * inset.y};
   };
   if (rect.is_string() && rect.get<std::string>() == "stretch") {
-    stretch(0);
+    stretch({});
     return;
   }
   if (!rect.is_object()) ctx_.fail("\"stretch\", {\"stretch\": inset} or {\"anchor\": ..., \"pos\": [x, y], \"size\": [w, h]}", rect);
@@ -332,8 +332,9 @@ void SceneLoader::applyRect(GameObject* go, const Json& rect) {
   if (rect.contains("stretch")) {
     if (rect.contains("anchor") || rect.contains("size")) ctx_.failMessage("a rect either stretches or has an anchor and a size");
     LoadContext::Scope s(ctx_, "stretch");
-    float inset = 0;
-    Codec<float>::load(rect["stretch"], inset, ctx_);
+    Vector2 inset;
+    if (rect["stretch"].is_array()) Codec<Vector2>::load(rect["stretch"], inset, ctx_);
+    else Codec<float>::load(rect["stretch"], inset.x, ctx_), inset.y = inset.x;
     stretch(inset);
   } else {
     static const std::vector<std::pair<std::string, Vector2>> anchors = {
