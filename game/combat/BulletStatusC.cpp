@@ -237,18 +237,22 @@ void BulletStatusC::hitPlayerSide(GameObject& target) {
   if (!penetrate) engine().destroy(gameObject());
 }
 
-void BulletStatusC::drain() {
-  if (drainHp < 1 || !shooter || isRefusal(popDamage)) return;
+int drainHeal(const std::string& popDamage, int percent) {
+  if (percent < 1 || isRefusal(popDamage)) return 0;
   long long dealt = 0;
   const char* first = popDamage.data();
   const char* last = first + popDamage.size();
   auto [end, err] = std::from_chars(first, last, dealt);
-  if (err != std::errc() || end != last || first == last) return;  // not a number: nothing to give back
-  StatusC* own = shooter->getComponent<StatusC>();
-  if (!own) return;
-  int64_t v = int64_t(std::clamp<long long>(dealt, INT32_MIN, INT32_MAX)) * drainHp;
-  int heal = v <= 99 ? 1 : saturate(v / 100);
-  own->Heal(heal, 0);
+  if (err != std::errc() || end != last || first == last) return 0;
+  int64_t v = int64_t(std::clamp<long long>(dealt, INT32_MIN, INT32_MAX)) * percent;
+  return v <= 99 ? 1 : saturate(v / 100);
+}
+
+void BulletStatusC::drain() {
+  if (drainHp < 1 || !shooter) return;
+  int heal = drainHeal(popDamage, drainHp);
+  if (heal == 0) return;
+  if (StatusC* own = shooter->getComponent<StatusC>()) own->Heal(heal, 0);
 }
 
 }  // namespace sx

@@ -12,6 +12,10 @@ namespace sx {
 class QuestManager;
 class Collider;
 
+// What a drain of `percent` gives back for a damage answer: 0 for a refusal or anything that is
+// not a whole number, 1 for a product of 99 or less, else the product / 100.
+int drainHeal(const std::string& popDamage, int percent);
+
 class BulletStatusC : public Behaviour {
 public:
   int damage = 10;       // lowest random bonus (inclusive)
