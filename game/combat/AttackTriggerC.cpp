@@ -15,7 +15,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "game/combat/ARPGcameraC.h"
 #include "game/combat/BulletStatusC.h"
+#include "game/combat/CharacterMotorC.h"
 #include "game/combat/ByName.h"
 #include "game/combat/GlobalConditionC.h"
 #include "game/combat/StatusC.h"
@@ -110,11 +112,8 @@ void AttackTriggerC::describe(Describe<AttackTriggerC>& d) {
 
 StatusC* AttackTriggerC::status() const { return getComponent<StatusC>(); }
 
-Component* AttackTriggerC::rig() const {
-  if (!Maincam) return nullptr;
-  for (Component* c : Maincam->gameObject()->getComponentsInChildren<Component>(true))
-    if (c->type().name == "ARPGcameraC") return c;
-  return nullptr;
+ARPGcameraC* AttackTriggerC::rig() const {
+  return Maincam ? Maincam->gameObject()->getComponentInChildren<ARPGcameraC>(true) : nullptr;
 }
 
 void AttackTriggerC::Awake() {
@@ -132,10 +131,10 @@ void AttackTriggerC::Awake() {
 
   if (!Maincam && MaincamPrefab)
     Maincam = engine().instantiate(*MaincamPrefab, transform()->position(), transform()->rotation())->transform();
-  if (Component* r = rig()) {
+  if (ARPGcameraC* r = rig()) {
     bool zoom = cameraZoomPoint && aimingType != AimType::Normal;
-    byname::setRef(*r, "target", zoom ? cameraZoomPoint->gameObject() : self);
-    byname::setRef(*r, "targetBody", self);
+    r->target = zoom ? cameraZoomPoint.get() : transform();
+    r->targetBody = transform();
   }
   if (s) {
     str = s->addAtk;
@@ -167,7 +166,7 @@ void AttackTriggerC::Awake() {
     if (clip.is_string()) hurt = clip.get<std::string>();
   }
   if (aimingType == AimType::Raycast)
-    if (Component* r = rig()) byname::set(*r, "lockOn", true);
+    if (ARPGcameraC* r = rig()) r->lockOn = true;
   // The minimap follows the model when the scene has one.
   if (GameObject* map = engine().findWithTag("MiniMap")) map->sendMessage("SetTarget", Value(mainModel->id()));
 }
@@ -216,18 +215,7 @@ void AttackTriggerC::Update() {
 }
 
 void AttackTriggerC::faceAim() {
-  Component* r = rig();
-  if (!r || !attackPoint) return;
-  Json j = byname::get(*r, "aim");
-  if (j.is_null()) return;
-  Quaternion q;
-  LoadContext ctx;
-  try {
-    Codec<Quaternion>::load(j, q, ctx);
-  } catch (const LoadError&) {
-    return;
-  }
-  attackPoint->setRotation(q);
+  if (ARPGcameraC* r = rig(); r && attackPoint) attackPoint->setRotation(r->aim);
 }
 
 void AttackTriggerC::aim() {
@@ -252,7 +240,7 @@ void AttackTriggerC::aim() {
 // ---- shared steps ----------------------------------------------------------------------------
 
 void AttackTriggerC::setControl(bool on) {
-  if (Component* motor = byname::component(*gameObject(), "CharacterMotorC")) byname::set(*motor, "canControl", on);
+  if (auto* motor = getComponent<CharacterMotorC>()) motor->canControl = on;
 }
 
 void AttackTriggerC::playAttack(const std::string& clip, int legacyLayer, bool atSpeed) {
@@ -394,11 +382,11 @@ Routine AttackTriggerC::MagicSkill(int skillID) {
   const Template prefab = sk.skillPrefab;
   const Ref<GameObject> enableOnFire = sk.skillEffectToEnable;
   nextFire = float(engine().time().time()) + skillDelay;
-  if (Component* r = rig()) byname::set(*r, "lockOn", true);
+  if (ARPGcameraC* r = rig()) r->lockOn = true;
   co_await seconds(castTime);
 
   if (aimingType == AimType::Normal)
-    if (Component* r = rig()) byname::set(*r, "lockOn", false);
+    if (ARPGcameraC* r = rig()) r->lockOn = false;
   if (castEff) engine().destroy(castEff.get());
   if (enableOnFire) enableOnFire->setActive(true);
   if (prefab) spawnVolume(prefab);

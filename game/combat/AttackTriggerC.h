@@ -4,9 +4,8 @@
 // once for a watched video). It also makes the camera rig, tags the creature "Player" and draws
 // the crosshair, skill and buff icons.
 //
-// The motor, camera rig and animation components are reached by name (CharacterMotorC.canControl,
-// ARPGcameraC target/targetBody/lockOn/aim, PlayerMotivarAnimationC.AttackAnimation,
-// PlayerAnimationC.hurt), so the controller runs on a creature that lacks any of them.
+// The animation components are reached by name (PlayerMotivarAnimationC.AttackAnimation,
+// PlayerAnimationC.hurt), so the controller runs on a creature that lacks either.
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@ class QuestManager;
 class GamePlay;
 class StatusC;
 class Text;
+class ARPGcameraC;
 
 enum class AimType { Normal = 0, Raycast = 1 };
 
@@ -98,7 +98,7 @@ public:
 
 private:
   StatusC* status() const;
-  Component* rig() const;
+  ARPGcameraC* rig() const;
   void setControl(bool on);
   void playAttack(const std::string& clip, int legacyLayer, bool atSpeed);
   float comboPause(const std::string& clip);
