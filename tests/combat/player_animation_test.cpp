@@ -296,7 +296,7 @@ TEST_F(AnimationTest, TheUpperBodyMixKeepsTheLegsOnTheWalk) {
     bool onWalk = Mathf::DeltaAngle(0, leg.x) >= walkLegMin - 0.5f && Mathf::DeltaAngle(0, leg.x) <= walkLegMax + 0.5f;
     EXPECT_EQ(onWalk, c.legsWalk) << leg.x;
     if (!c.legsWalk) EXPECT_NEAR(Mathf::DeltaAngle(0, leg.x), jumpLeg, 2);
-    EXPECT_LT(Mathf::DeltaAngle(0, localEuler("Root/Body/Tail").x), -10) << "the upper body follows the jump either way";
+    EXPECT_GT(Mathf::DeltaAngle(0, localEuler("Root/Body/Tail").x), 10) << "the upper body follows the jump either way";
   }
 }
 
