@@ -45,6 +45,18 @@ void PlayerInputControllerC::describe(Describe<PlayerInputControllerC>& d) {
       .SX_OP(DodgeRoll);
 }
 
+void PlayerInputControllerC::validate(const PlayerInputControllerC& c, LoadContext& ctx) {
+  auto check = [&](bool ok, const char* field, const char* message) {
+    if (ok) return;
+    LoadContext::Scope s(ctx, field);
+    ctx.failMessage(message);
+  };
+  check(c.obstructionDistance >= 0, "obstructionDistance", "must not be negative");
+  check(c.maxStamina >= 0, "maxStamina", "must not be negative");
+  check(c.staminaRecover >= 0.02f, "staminaRecover", "must be at least 0.02 seconds");
+  check(c.useStamina > 0, "useStamina", "must be greater than zero");
+}
+
 void PlayerInputControllerC::Start() {
   if (!motor) motor = getComponent<CharacterMotorC>();
   if (!controller) controller = getComponent<CharacterController>();

@@ -52,6 +52,7 @@ public:
   Ref<CharacterController> controller;
 
   static void describe(Describe<PlayerInputControllerC>& d);
+  static void validate(const PlayerInputControllerC& c, LoadContext& ctx);
 
   void Start() override;
   void Update() override;
