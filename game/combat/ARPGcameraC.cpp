@@ -33,6 +33,17 @@ void ARPGcameraC::describe(Describe<ARPGcameraC>& d) {
       .SX_FIELD(lockOn);
 }
 
+void ARPGcameraC::validate(const ARPGcameraC& c, LoadContext& ctx) {
+  if (!(c.distance >= 0)) {
+    LoadContext::Scope s(ctx, "distance");
+    ctx.failMessage("must not be negative");
+  }
+  if (!(c.yMaxLimit >= c.yMinLimit)) {
+    LoadContext::Scope s(ctx, "yMaxLimit");
+    ctx.failMessage("must not be below yMinLimit");
+  }
+}
+
 void ARPGcameraC::Start() {
   if (!target)
     if (GameObject* player = engine().findWithTag("Player")) target = player->transform();

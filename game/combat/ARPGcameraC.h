@@ -33,6 +33,7 @@ public:
   RaycastHit hit;       // last wall test
 
   static void describe(Describe<ARPGcameraC>& d);
+  static void validate(const ARPGcameraC& c, LoadContext& ctx);
 
   void Start() override;
   void LateUpdate() override;

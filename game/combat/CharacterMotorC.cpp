@@ -47,6 +47,35 @@ void CharacterMotorC::describe(Describe<CharacterMotorC>& d) {
       .SX_OP(Bounce);
 }
 
+void CharacterMotorC::validate(const CharacterMotorC& c, LoadContext& ctx) {
+  auto atLeastZero = [&](float v, const char* record, const char* field) {
+    if (v >= 0) return;
+    LoadContext::Scope r(ctx, record);
+    LoadContext::Scope f(ctx, field);
+    ctx.failMessage("must not be negative");
+  };
+  const CharacterMotorMovement& m = c.movement;
+  atLeastZero(m.maxForwardSpeed, "movement", "maxForwardSpeed");
+  atLeastZero(m.maxSidewaysSpeed, "movement", "maxSidewaysSpeed");
+  atLeastZero(m.maxBackwardsSpeed, "movement", "maxBackwardsSpeed");
+  atLeastZero(m.maxGroundAcceleration, "movement", "maxGroundAcceleration");
+  atLeastZero(m.maxAirAcceleration, "movement", "maxAirAcceleration");
+  atLeastZero(m.gravity, "movement", "gravity");
+  atLeastZero(m.maxFallSpeed, "movement", "maxFallSpeed");
+  atLeastZero(c.jumping.baseHeight, "jumping", "baseHeight");
+  atLeastZero(c.jumping.extraHeight, "jumping", "extraHeight");
+  atLeastZero(c.sliding.slidingSpeed, "sliding", "slidingSpeed");
+  const std::vector<CurveKey>& keys = m.slopeSpeedMultiplier.keys;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (std::isfinite(keys[i].time) && std::isfinite(keys[i].value) && (i == 0 || keys[i].time > keys[i - 1].time)) continue;
+    LoadContext::Scope a(ctx, "movement");
+    LoadContext::Scope b(ctx, "slopeSpeedMultiplier");
+    LoadContext::Scope k(ctx, "keys");
+    LoadContext::Scope n(ctx, i);
+    ctx.failMessage("keys need finite values and rising times");
+  }
+}
+
 void CharacterMotorC::Awake() {
   tr = transform();
   controller = getComponent<CharacterController>();

@@ -141,6 +141,7 @@ public:
   Ref<CharacterController> controller;
 
   static void describe(Describe<CharacterMotorC>& d);
+  static void validate(const CharacterMotorC& c, LoadContext& ctx);
 
   void Awake() override;
   void FixedUpdate() override;

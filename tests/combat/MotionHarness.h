@@ -76,6 +76,10 @@ protected:
     return m;
   }
   void Simulate(double seconds) { simulate(engine, seconds); }
+  static void simulate(Engine& e, double seconds, float dt = frame) {
+    int n = int(seconds / dt + 0.5);
+    for (int i = 0; i < n; ++i) e.step(dt);
+  }
   // Steps until `done` holds or `seconds` pass; the time taken, or -1.
   template <class F>
   double SimulateUntil(F&& done, double seconds) {
@@ -91,5 +95,11 @@ protected:
 };
 
 inline float horizontal(Vector3 v) { return Vector3{v.x, 0, v.z}.magnitude(); }
+
+inline void expectNearVector(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+  EXPECT_NEAR(a.z, b.z, tolerance);
+}
 
 }  // namespace sx::test

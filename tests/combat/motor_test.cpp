@@ -316,5 +316,32 @@ TEST_F(MotionTest, AnOutsideVelocityLiftsTheCharacterOffTheGround) {
   EXPECT_TRUE(m->grounded);
 }
 
+TEST_F(MotionTest, ABounceThrowsTheCharacterUpAndBackUnlessItStandsFirm) {
+  struct Case {
+    bool stability;
+    bool thrown;
+  };
+  const Case cases[] = {{false, true}, {true, false}};
+  float x = -20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stability);
+    CreateFloor();
+    CharacterMotorC* m = CreateCharacter({x += 20, 0, 0});
+    m->stability = c.stability;
+    settle(engine);
+    Vector3 from = m->transform()->position();
+    m->startRoutine(m->Bounce(0.4f));
+    EXPECT_EQ(m->bounce, c.thrown);
+    Simulate(0.3);
+    Vector3 moved = m->transform()->position() - from;
+    EXPECT_EQ(moved.y > 0.5f, c.thrown);
+    EXPECT_EQ(moved.z < -0.5f, c.thrown) << "thrown backward, along the character's own back";
+    Simulate(1.5);
+    EXPECT_FALSE(m->bounce);
+    EXPECT_TRUE(m->grounded);
+    EXPECT_EQ(m->boucingForce, 5) << "the tuning stays as set";
+  }
+}
+
 }  // namespace
 }  // namespace sx::test
