@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
+#include "game/combat/AttackTriggerC.h"
 #include "game/combat/GlobalConditionC.h"
 #include "game/play/GamePlay.h"
 
@@ -39,6 +40,7 @@ Animation* PlayerAnimationC::legacy() const { return mainModel ? mainModel->getC
 void PlayerAnimationC::Start() {
   if (!player) player = gameObject();
   if (!mainModel) mainModel = gameObject();
+  if (auto* attacks = getComponent<AttackTriggerC>()) attacks->useMotivar = false;
   if (!legacy()) engine().log().warning("Please assign a model with an Animation to the creature", gameObject()->path());
   AnimationSpeedSet();
   gamePlay = getComponent<GamePlay>();

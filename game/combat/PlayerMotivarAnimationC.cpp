@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
+#include "game/combat/AttackTriggerC.h"
 #include "game/combat/GlobalConditionC.h"
 
 namespace sx {
@@ -35,13 +36,20 @@ Animator* PlayerMotivarAnimationC::findAnimator() {
 
 void PlayerMotivarAnimationC::Start() {
   if (!player) player = gameObject();
+  AttackTriggerC* attacks = getComponent<AttackTriggerC>();
+  if (!mainModel && attacks) mainModel = attacks->mainModel;
   if (!mainModel) mainModel = gameObject();
+  if (attacks) attacks->useMotivar = true;
   if (!findAnimator()) engine().log().warning("Please assign an Animator to the creature's model", gameObject()->path());
   if (!controller && player) controller = player->getComponent<CharacterController>();
   isRunning = false;
 }
 
 void PlayerMotivarAnimationC::Update() {
+  if (auto* attacks = getComponent<AttackTriggerC>()) {
+    attacking = attacks->isCasting;
+    flinch = attacks->flinch;
+  }
   Animator* a = findAnimator();
   if (a) a->SetBool(hurtState, flinch);
   if (attacking || flinch) return;

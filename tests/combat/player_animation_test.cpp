@@ -146,7 +146,9 @@ TEST_F(AnimationTest, AnAttackOrAFlinchHoldsTheMovementParameters) {
     EXPECT_EQ(animator()->GetFloat("vertical"), 0);
     EXPECT_FALSE(PlayerMotivarAnimationC::isRunning) << "R is not read either";
     EXPECT_EQ(animator()->GetBool("hurt"), c.flinch);
-    if (c.flinch) EXPECT_TRUE(animator()->currentState().isName("hurt"));
+    if (c.flinch) {
+      EXPECT_TRUE(animator()->currentState().isName("hurt"));
+    }
     anim->flinch = false;
     GlobalConditionC::freezePlayer = false;
     Axes(0, 0);
@@ -213,7 +215,9 @@ TEST_F(AnimationTest, LegacyClipsFollowTheStickWithSideInputFirst) {
                              : c.clip == std::string("left") ? "attack3" : c.clip;
     EXPECT_TRUE(legacy()->IsPlaying(want));
     for (const char* other : {"idle", "walk", "attack2", "attack3", "back"})
-      if (other != want) EXPECT_FALSE(legacy()->IsPlaying(other)) << other << " faded out within 0.2 s";
+      if (other != want) {
+        EXPECT_FALSE(legacy()->IsPlaying(other)) << other << " faded out within 0.2 s";
+      }
     Axes(0, 0);
   }
 }
@@ -295,7 +299,9 @@ TEST_F(AnimationTest, TheUpperBodyMixKeepsTheLegsOnTheWalk) {
     float jumpLeg = -45, walkLegMin = -25, walkLegMax = 25;
     bool onWalk = Mathf::DeltaAngle(0, leg.x) >= walkLegMin - 0.5f && Mathf::DeltaAngle(0, leg.x) <= walkLegMax + 0.5f;
     EXPECT_EQ(onWalk, c.legsWalk) << leg.x;
-    if (!c.legsWalk) EXPECT_NEAR(Mathf::DeltaAngle(0, leg.x), jumpLeg, 2);
+    if (!c.legsWalk) {
+      EXPECT_NEAR(Mathf::DeltaAngle(0, leg.x), jumpLeg, 2);
+    }
     EXPECT_GT(Mathf::DeltaAngle(0, localEuler("Root/Body/Tail").x), 10) << "the upper body follows the jump either way";
   }
 }
