@@ -1,8 +1,6 @@
 // The creature's attacks: combo timing and its pause, skills and their mana, the fire-ball
-// refill and its video offer, flinching, aiming and the icons.
-//
-// PlayerMotivarAnimationC belongs to the animation work; the controller calls it by name, so the
-// stand-in below records only the calls it receives.
+// refill and its video offer, flinching, aiming and the icons. The creature is animated by its
+// own state machine (content/animators/creature.json).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,18 +18,12 @@
 #include "game/combat/AttackTriggerC.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/GlobalConditionC.h"
+#include "game/combat/PlayerMotivarAnimationC.h"
 #include "game/play/QuestManager.h"
 #include "platform/AdMediation.h"
 
 namespace sx::test {
 namespace {
-
-class PlayerMotivarAnimationC : public Behaviour {
-public:
-  std::vector<std::string> played;
-  static void describe(Describe<PlayerMotivarAnimationC>& d) { d.SX_OP(AttackAnimation); }
-  void AttackAnimation(std::string anim) { played.push_back(std::move(anim)); }
-};
 
 // Counts messages a skill sends to the creature.
 class SkillEar : public Behaviour {
@@ -56,7 +48,7 @@ protected:
   GameObject* rex = engine.createObject("Rex");
   StatusC* status = nullptr;
   AttackTriggerC* attacks = nullptr;
-  PlayerMotivarAnimationC* anim = nullptr;
+  Animator* animator = nullptr;
   QuestManager* quest = nullptr;
   Image* fireFill = nullptr;
   GameObject* videoPanel = engine.createObject("VideoPanel");
@@ -89,23 +81,22 @@ protected:
     status->atk = 40;
     status->matk = 30;
     status->addAtk = 40, status->addMatk = 30;
-    anim = rex->addComponent<PlayerMotivarAnimationC>();
-    auto* animator = rex->addComponent<Animator>();
-    animator->controller = AnimatorController::asset(engine, "spinner");
+    rex->addComponent<PlayerMotivarAnimationC>();
+    animator = rex->addComponent<Animator>();
+    animator->controller = AnimatorController::asset(engine, "creature");
     GameObject* point = engine.createObject("AttackPoint", rex->transform());
     point->transform()->setLocalPosition({0, 1, 1});
 
     attacks = rex->addComponent<AttackTriggerC>();
-    attacks->useMotivar = true;
     attacks->whileAttack = 2;
     attacks->attackPoint = point->transform();
     attacks->attackPrefab = swipe;
-    attacks->attackCombo = {"Bite", "Claw", "Tail"};
+    attacks->attackCombo = {"attack1", "attack2", "attack3"};
     attacks->watchVideoPnl = videoPanel;
     SkillSetting fire;
     fire.skillName = "Fireball";
     fire.skillPrefab = ball;
-    fire.skillAnimation = "Cast";
+    fire.skillAnimation = "cast";
     fire.icon = "skill_fireball";
     attacks->skill[0] = fire;
     rex->setActive(true);
@@ -126,6 +117,7 @@ protected:
     engine.step(frame);
     pending.push_back([](Input& in) { in.setButton("Fire2", false); });
   }
+  bool playing(const char* state) { return animator->currentState().isName(state); }
   int volumes(const std::string& name) {
     int n = 0;
     for (GameObject* go : engine.sceneObjects()) n += go->name == name + "(Clone)";
@@ -154,7 +146,7 @@ TEST_F(Attacks, WithoutAnAttackPointAttacksAreFrozen) {
 
 TEST_F(Attacks, EachPressGivesOneArmedHitATenthOfASecondAfterItsClip) {
   pressX();
-  EXPECT_EQ(anim->played, std::vector<std::string>{"Bite"});
+  EXPECT_TRUE(playing("attack1"));
   EXPECT_TRUE(attacks->isCasting);
   EXPECT_EQ(volumes("Swipe"), 0);
   simulate(engine, 0.1);
@@ -163,9 +155,7 @@ TEST_F(Attacks, EachPressGivesOneArmedHitATenthOfASecondAfterItsClip) {
   EXPECT_EQ(hit->shooter.get(), rex);
   EXPECT_EQ(hit->shooterTag, "Player");
   EXPECT_GE(hit->totalDamage, (40 + 10) * 85 / 100);
-  Vector3 at = hit->transform()->position();  // the attack point, 1 up and 1 ahead of the turning creature
-  EXPECT_NEAR(at.y, 1, 1e-4);
-  EXPECT_NEAR(Vector2(at.x, at.z).magnitude(), 1, 1e-4);
+  EXPECT_EQ(hit->transform()->position(), Vector3(0, 1, 1));
   simulate(engine, 0.2);
   EXPECT_FALSE(attacks->isCasting);
 }
@@ -173,50 +163,57 @@ TEST_F(Attacks, EachPressGivesOneArmedHitATenthOfASecondAfterItsClip) {
 TEST_F(Attacks, ComboTimingDecidesTheClip) {
   struct Case {
     const char* why;
-    double wait;  // seconds after the first press
-    std::vector<std::string> clips;
+    double wait;         // seconds after the first press
+    const char* second;  // state the second press plays; null when it is ignored
+    int hits;
   };
   const Case cases[] = {
-      {"while the hit still runs: ignored", 0.2, {"Bite"}},
-      {"just after the hit is over: next clip", 0.3, {"Bite", "Claw"}},
-      {"up to half a second after nextFire: next clip", 0.7, {"Bite", "Claw"}},
-      {"later: the first clip again", 0.85, {"Bite", "Bite"}},
+      {"while the hit still runs: ignored", 0.2, nullptr, 1},
+      {"just after the hit is over: next clip", 0.3, "attack2", 2},
+      {"up to half a second after nextFire: next clip", 0.7, "attack2", 2},
+      {"later: the first clip again", 0.85, "attack1", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     simulate(engine, 2);
-    anim->played.clear();
     attacks->c = 0;
+    int before = volumes("Swipe");
     pressX();
     simulate(engine, c.wait - frame);
+    if (c.second) animator->Play("idle");  // so the state below is the second press's own
     pressX();
+    if (c.second) {
+      EXPECT_TRUE(playing(c.second));
+    }
     simulate(engine, 0.4);
-    EXPECT_EQ(anim->played, c.clips);
+    EXPECT_EQ(volumes("Swipe") - before, c.hits);
   }
 }
 
 TEST_F(Attacks, AFullComboPausesAndIgnoresPresses) {
-  for (int i = 0; i < 3; ++i) {
+  for (const char* state : {"attack1", "attack2", "attack3"}) {
     pressX();
+    EXPECT_TRUE(playing(state)) << state;
     simulate(engine, 0.3);
   }
-  EXPECT_EQ(anim->played, (std::vector<std::string>{"Bite", "Claw", "Tail"}));
   EXPECT_TRUE(attacks->atkDelay);
   pressX();  // during the pause (one clip on the base layer: 0.7 s)
   simulate(engine, 0.6);
-  EXPECT_EQ(anim->played.size(), 3u);
+  EXPECT_EQ(volumes("Swipe"), 3);
   EXPECT_FALSE(attacks->atkDelay);
   EXPECT_FALSE(attacks->isCasting);
   pressX();
-  EXPECT_EQ(anim->played.back(), "Bite");
-  EXPECT_EQ(volumes("Swipe"), 3);
+  EXPECT_TRUE(playing("attack1"));
+  simulate(engine, 0.1);
+  EXPECT_EQ(volumes("Swipe"), 4);
 }
 
 TEST_F(Attacks, AnEmptyComboSlotDropsThePress) {
-  attacks->attackCombo = {"", "Claw"};
+  attacks->attackCombo = {"", "attack2"};
   pressX();
   simulate(engine, 0.3);
-  EXPECT_TRUE(anim->played.empty());
+  EXPECT_FALSE(playing("attack2"));
+  EXPECT_EQ(volumes("Swipe"), 0);
   EXPECT_EQ(attacks->conCombo, 0);
   EXPECT_FALSE(attacks->isCasting);
   EXPECT_TRUE(logged(engine, "Please assign attack animation in Attack Combo"));
@@ -247,7 +244,7 @@ TEST_F(Attacks, ASkillFiresAfterItsCastTimeAndFreesTheCreatureLater) {
   attacks->skill[0].sendMsg = "Roar";
   pressFire2();
   EXPECT_EQ(ear->heard, 1);
-  EXPECT_EQ(anim->played, std::vector<std::string>{"Cast"});
+  EXPECT_TRUE(playing("cast"));
   EXPECT_TRUE(attacks->isCasting);
   simulate(engine, 0.45);
   EXPECT_EQ(volumes("Ball"), 0);
@@ -267,7 +264,7 @@ TEST_F(Attacks, ASilencedSkillSpendsTheManaAndDoesNothingElse) {
   simulate(engine, 1);
   EXPECT_FLOAT_EQ(status->mana, 90);
   EXPECT_EQ(volumes("Ball"), 0);
-  EXPECT_TRUE(anim->played.empty());
+  EXPECT_FALSE(playing("cast"));
   EXPECT_FALSE(attacks->isCasting);
 }
 
@@ -308,11 +305,11 @@ TEST_F(Attacks, FlinchBlocksAttacksUnlessThePlayerIsFrozen) {
   EXPECT_TRUE(attacks->flinch);
   EXPECT_EQ(attacks->knock, Vector3(1, 0, 0));
   pressX();
-  EXPECT_TRUE(anim->played.empty());
+  EXPECT_FALSE(attacks->isCasting);
   simulate(engine, 0.25);
   EXPECT_FALSE(attacks->flinch);
   pressX();
-  EXPECT_EQ(anim->played.size(), 1u);
+  EXPECT_TRUE(attacks->isCasting);
 
   simulate(engine, 1);
   GlobalConditionC::freezePlayer = true;
@@ -326,9 +323,11 @@ TEST_F(Attacks, FreezeFlagsStopAttackInput) {
     *flag = true;
     pressX();
     pressFire2();
+    EXPECT_FALSE(attacks->isCasting);
     *flag = false;
   }
-  EXPECT_TRUE(anim->played.empty());
+  simulate(engine, 0.6);
+  EXPECT_EQ(volumes("Swipe") + volumes("Ball"), 0);
 }
 
 TEST_F(Attacks, TheCameraRigFollowsTheCreatureAndLocksOnWhileCasting) {
