@@ -19,6 +19,11 @@
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/GlobalConditionC.h"
 #include "game/combat/PlayerMotivarAnimationC.h"
+#include "game/combat/CharacterMotorC.h"
+#include "game/monetisation/AndroidTool.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/prefs/Prefs.h"
 #include "game/play/QuestManager.h"
 #include "platform/AdMediation.h"
 
@@ -372,6 +377,88 @@ TEST_F(Attacks, IconsShowTheCrosshairSkillsAndBuffs) {
   EXPECT_EQ(find("buff_brave")->rect, (Rect{30, 200, 60, 60}));
   EXPECT_EQ(find("buff_faith")->rect, (Rect{30, 320, 60, 60}));
   EXPECT_FALSE(find("buff_barrier"));
+}
+
+TEST_F(Attacks, TheVideoButtonRefillsThroughThePublisherBridge) {
+  attacks->MagicAttack(0);
+  simulate(engine, 0.5);
+  attacks->MagicAttack(0);
+  ASSERT_TRUE(videoPanel->activeSelf());
+  attacks->watchVideo();
+  engine.step(frame);
+  EXPECT_TRUE(attacks->isFilling) << "nothing until the video is reported watched";
+  AndroidTool::single()->AdSuccessCallBack("1");
+  engine.step(frame);
+  EXPECT_FALSE(attacks->isFilling);
+  EXPECT_FALSE(videoPanel->activeSelf());
+  EXPECT_FLOAT_EQ(fireFill->fillAmount(), 1);
+  EXPECT_EQ(attacks->currentAttackId, 0);
+}
+
+TEST_F(Attacks, StoredAttackCountsShowInTheirLabels) {
+  Text* a = engine.createObject("Left0")->addComponent<Text>();
+  Text* b = engine.createObject("Left1")->addComponent<Text>();
+  attacks->AttacksLeft = {a, b};
+  engine.prefs().setInt("AttackCount1", 7);
+  attacks->UpdateAttacksLeft();
+  EXPECT_EQ(a->text, "2");
+  EXPECT_EQ(b->text, "7");
+}
+
+TEST_F(Attacks, EquipmentChoosesHowTheCreatureMovesWhileAttacking) {
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}};
+  for (auto [given, kept] : cases) {
+    attacks->WhileAttackSet(given);
+    EXPECT_EQ(attacks->whileAttack, kept) << given;
+  }
+}
+
+TEST(AttackMovement, TheComboDashesOrHoldsTheCreatureByWhileAttack) {
+  struct Case {
+    int whileAttack;
+    bool control;  // the motor keeps control during the hit
+    float dash;    // units moved forward by the hit
+  };
+  for (const Case c : {Case{0, false, 1.0f}, Case{1, false, 0}, Case{2, true, 0}}) {
+    SCOPED_TRACE(c.whileAttack);
+    Engine engine;
+    installPhysics(engine);
+    std::vector<std::function<void(Input&)>> pending;
+    engine.addInputSource([&](Engine& e) {
+      for (auto& f : pending) f(e.input());
+      pending.clear();
+    });
+    GameObject* floor = engine.createObject("Floor");
+    floor->transform()->setPosition({0, -0.5f, 0});
+    floor->addComponent<BoxCollider>()->size = {100, 1, 100};
+    GameObject* rex = engine.createObject("Rex");
+    rex->setActive(false);
+    rex->transform()->setPosition({0, 0.05f, 0});
+    rex->addComponent<StatusC>();
+    rex->addComponent<CharacterController>();
+    auto* motor = rex->addComponent<CharacterMotorC>();
+    auto* attacks = rex->addComponent<AttackTriggerC>();
+    attacks->attackPoint = rex->transform();
+    attacks->attackCombo = {"attack1"};
+    attacks->whileAttack = c.whileAttack;
+    rex->setActive(true);
+    simulate(engine, 0.5);  // settle on the floor
+    float z0 = rex->transform()->position().z;
+    pending.push_back([](Input& in) { in.setKey(KeyCode::X, true); });
+    engine.step(frame);
+    pending.push_back([](Input& in) { in.setKey(KeyCode::X, false); });
+    EXPECT_EQ(motor->canControl, c.control);
+    simulate(engine, 0.3);
+    EXPECT_NEAR(rex->transform()->position().z - z0, c.dash, 0.1f);
+    simulate(engine, 1.0);
+    EXPECT_TRUE(motor->canControl) << "control comes back after the combo";
+  }
+}
+
+TEST_F(Attacks, ASpecialAttackPlaysItsOwnState) {
+  attacks->specialAttackAnimation = "attack3";
+  attacks->specialAttack();
+  EXPECT_TRUE(playing("attack3"));
 }
 
 }  // namespace
