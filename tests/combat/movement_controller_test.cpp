@@ -108,7 +108,9 @@ TEST_F(MovementTest, ABuildingWithinReachStopsTheWalkTowardIt) {
     simulate(engine, 0.3);
     bool stopped = (position() - from).magnitude() < 1e-3f;
     EXPECT_EQ(stopped, c.stopped);
-    if (c.stopped) EXPECT_EQ(motor->inputMoveDirection, Vector3::zero());
+    if (c.stopped) {
+      EXPECT_EQ(motor->inputMoveDirection, Vector3::zero());
+    }
     Stick(0);
   }
 }
