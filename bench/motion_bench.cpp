@@ -23,7 +23,7 @@ struct Herd {
   Engine engine;
   std::vector<GameObject*> creatures;
   explicit Herd(int n) {
-    installPhysics(engine);
+    engine.physics();
     GameObject* floor = engine.createObject("Floor");
     floor->transform()->setPosition({0, -0.5f, 0});
     floor->addComponent<BoxCollider>()->size = {400, 1, 400};

@@ -49,7 +49,7 @@ public:
 class MotionTest : public ::testing::Test {
 protected:
   Engine engine;
-  PhysicsWorld& world = installPhysics(engine);
+  PhysicsWorld& world = engine.physics();
 
   GameObject* CreateBox(const std::string& name, Vector3 position, Vector3 size, Vector3 euler = {}) {
     GameObject* go = engine.createObject(name);

@@ -34,7 +34,7 @@ TEST(AttackAim, TheAttackPointFacesWhatTheCameraCentreHits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     Engine engine;
-    installPhysics(engine);
+    engine.physics();
     GameObject* rigObject = engine.createObject("Rig");
     rigObject->addComponent<Camera>();
     auto* rig = rigObject->addComponent<ARPGcameraC>();

@@ -47,7 +47,7 @@ bool logged(Engine& e, const std::string& text) {
 class Attacks : public ::testing::Test {
 protected:
   Engine engine{realContent()};
-  PhysicsWorld& world = installPhysics(engine);
+  PhysicsWorld& world = engine.physics();
   GameObject* swipe = engine.createObject("Swipe");
   GameObject* ball = engine.createObject("Ball");
   GameObject* rex = engine.createObject("Rex");
@@ -422,7 +422,7 @@ TEST(AttackMovement, TheComboDashesOrHoldsTheCreatureByWhileAttack) {
   for (const Case c : {Case{0, false, 1.0f}, Case{1, false, 0}, Case{2, true, 0}}) {
     SCOPED_TRACE(c.whileAttack);
     Engine engine;
-    installPhysics(engine);
+    engine.physics();
     std::vector<std::function<void(Input&)>> pending;
     engine.addInputSource([&](Engine& e) {
       for (auto& f : pending) f(e.input());

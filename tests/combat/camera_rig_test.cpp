@@ -16,7 +16,7 @@ protected:
     return c;
   }
   Engine engine{motionContent()};
-  PhysicsWorld& world = installPhysics(engine);
+  PhysicsWorld& world = engine.physics();
   GameObject* player = nullptr;
   ARPGcameraC* rig = nullptr;
 
@@ -126,7 +126,7 @@ TEST_F(CameraRigTest, OnlyAWallBetweenCreatureAndCameraPullsItIn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
     Engine e(motionContent());
-    installPhysics(e);
+    e.physics();
     GameObject* p = e.createObject("Player");
     p->tag = "Player";
     // A thin slab across the line, its near face 2 units behind the look point.

@@ -23,7 +23,7 @@ protected:
   bool rHeld = false, jumpHeld = false;
 
   void SetUp() override {
-    installPhysics(engine);
+    engine.physics();
     engine.addInputSource([this](Engine& e) {
       e.input().setKey(KeyCode::R, rHeld);
       e.input().setButton("Jump", jumpHeld);

@@ -80,7 +80,7 @@ int clones(Engine& e, const std::string& name) {
 class HitVolume : public ::testing::Test {
 protected:
   Engine engine;
-  PhysicsWorld& world = installPhysics(engine);
+  PhysicsWorld& world = engine.physics();
   QuestManager* quest = nullptr;
   SoundManager* sounds = engine.createObject("Sounds")->addComponent<SoundManager>();
   GameObject* mainCam = engine.createObject("MainCam");

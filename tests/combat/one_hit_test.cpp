@@ -34,7 +34,7 @@ const char* kScene = R"({"objects": [
 
 TEST(OneHit, APressOfXKillsASoldierThroughTheSwipe) {
   Engine engine;
-  installPhysics(engine);
+  engine.physics();
   std::vector<std::function<void(Input&)>> pending;
   engine.addInputSource([&](Engine& e) {
     for (auto& f : pending) f(e.input());
