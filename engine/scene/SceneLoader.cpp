@@ -5,6 +5,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Template.h"
+#include "engine/scene/JsonFile.h"
 
 namespace sx {
 
@@ -14,32 +15,10 @@ SceneLoader::SceneLoader(Engine& engine, std::string fileName, bool asTemplate)
   ctx_.file = std::move(fileName);
 }
 
-Json SceneLoader::parse(const std::string& text, const std::string& fileName) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    size_t pos = std::min(e.byte == 0 ? 0 : e.byte - 1, text.size());
-    int line = 1, col = 1;
-    for (size_t i = 0; i < pos; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    throw LoadError(fileName + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + what);
-  }
-}
+Json SceneLoader::parse(const std::string& text, const std::string& fileName) { return parseJsonText(text, fileName); }
 
 Json SceneLoader::parseFile(const std::filesystem::path& file, const std::string& shownName) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LoadError(shownName + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), shownName);
+  return readJsonFile(file, shownName);
 }
 
 std::vector<GameObject*> SceneLoader::buildScene(const Json& doc) {
@@ -76,6 +55,8 @@ void SceneLoader::adopt() {
 }
 
 GameObject* SceneLoader::buildObject(const Json& j, Transform* parent) {
+  Nesting nesting{++depth_};
+  if (depth_ > kMaxNesting) ctx_.failMessage("objects nested deeper than " + std::to_string(kMaxNesting) + " levels");
   if (!j.is_object()) ctx_.fail("an object entry", j);
   static const char* known[] = {"name", "tag", "layer", "active", "static", "position", "rotation", "scale",
                                 "components", "children", "prefab"};
@@ -258,9 +239,13 @@ GameObject* Engine::loadPrefab(std::string_view name, std::string* error) {
   if (key.empty() || key.find("..") != std::string::npos || key[0] == '/') return fail("bad prefab name \"" + key + "\"");
   if (std::find(loadingPrefabs_.begin(), loadingPrefabs_.end(), key) != loadingPrefabs_.end())
     return fail("prefab \"" + key + "\" contains itself");
+  if (loadingPrefabs_.size() >= kMaxPrefabNesting)
+    return fail("prefab \"" + key + "\": prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) + " levels");
   auto file = config_.content / "prefabs" / (key + ".json");
   std::string shown = "prefabs/" + key + ".json";
-  if (!std::filesystem::exists(file)) return fail("no prefab \"" + key + "\" (" + shown + ")");
+  std::string why;
+  if (!isReadableFile(file, &why))
+    return fail(why == "no such file" ? "no prefab \"" + key + "\" (" + shown + ")" : shown + ": cannot be read (" + why + ")");
   loadingPrefabs_.push_back(key);
   try {
     SceneLoader loader(*this, shown, true);
@@ -285,8 +270,9 @@ std::vector<GameObject*> Engine::loadObjects(const Json& doc, std::string_view f
 bool Engine::loadSceneNow(std::string_view name, std::string* error) {
   std::filesystem::path file;
   std::string shown = "scenes/" + std::string(name) + ".json";
-  if (!findSceneFile(name, file)) {
-    if (error) *error = shown + ": no such scene file";
+  std::string why;
+  if (!findSceneFile(name, file, &why)) {
+    if (error) *error = why == "no such file" ? shown + ": no such scene file" : shown + ": cannot be read (" + why + ")";
     return false;
   }
   try {

@@ -41,6 +41,14 @@ private:
   void resolve(GameObject* prefabRoot);
   GameObject* findStaged(std::string_view path, GameObject* prefabRoot) const;
 
+  // Objects nested deeper than this through "children" are refused: the tree is walked recursively.
+  static constexpr int kMaxNesting = 64;
+  struct Nesting {
+    int& depth;
+    ~Nesting() { --depth; }
+  };
+  int depth_ = 0;
+
   Engine& engine_;
   LoadContext ctx_;
   bool asTemplate_;
