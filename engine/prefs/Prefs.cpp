@@ -193,10 +193,10 @@ Prefs::Outcome Prefs::classify(int rc) const {
     case SQLITE_PERM:
     case SQLITE_AUTH:
     case SQLITE_PROTOCOL:
-      return Outcome::Failed;
     // A file that cannot be opened (permissions, a folder in its place, a journal that cannot
     // be created) is not known to be damaged: it is never moved.
     case SQLITE_CANTOPEN:
+      return Outcome::Failed;
     default:  // not a database, corrupt, unusable schema
       return Outcome::Damaged;
   }
