@@ -13,7 +13,15 @@
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path dir = fs::temp_directory_path() / ("stomrax-fuzz-prefs-" + std::to_string(getpid()));
+  // In memory when the machine has a RAM disk: each input is a file written and opened.
+  static const fs::path dir = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                              ("stomrax-fuzz-prefs-" + std::to_string(getpid()));
+  static const struct Cleanup {
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup;
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);

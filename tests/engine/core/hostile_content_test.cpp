@@ -124,6 +124,23 @@ TEST_F(HostileContent, NumbersOutOfTheFieldsRangeAreErrorsNotWrapsOrSaturation) 
   }
 }
 
+TEST_F(HostileContent, EnumFieldsOfEngineComponentsTakeOnlyTheValuesTheyName) {
+  struct Case {
+    std::string component;
+    std::string message;
+  } cases[] = {
+      {R"({"type": "Text", "alignment": -7})", "alignment: enum value -7 out of range (0 to 8)"},
+      {R"({"type": "Text", "alignment": 9})", "alignment: enum value 9 out of range (0 to 8)"},
+      {R"({"type": "Image", "fillMethod": 4})", "fillMethod: enum value 4 out of range (0 to 3)"},
+      {R"({"type": "Camera", "clearFlags": 2147483648})", "clearFlags: integer out of range (-2147483648 to 2147483647)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.component);
+    EXPECT_EQ(load(R"({"objects": [{"name": "E", "components": [)" + c.component + "]}]}"),
+              "bad.json: objects[0].components[0]." + c.message);
+  }
+}
+
 TEST_F(HostileContent, GoodNumbersAtTheEdgesOfTheirRangesStillLoad) {
   ASSERT_EQ(load(gaugeScene(R"("count": -2147483648, "level": 255, "total": -9223372036854775808,
                                "speed": -3.4e38, "mode": 2, "steps": [2147483647, 3.0])")), "");
