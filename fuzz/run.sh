@@ -39,8 +39,10 @@ run_one() {
   local t=$1
   local bin="$out/fuzz_$t"
   mkdir -p "$out/found/$t"
+  local dict=()
+  [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   # -timeout: one input running this long is a hang; -rss_limit_mb: a runaway allocation.
-  "$bin" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$bin" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$out/crashes/$t-" "$out/found/$t" "fuzz/corpus/$t" >"$out/logs/$t.log" 2>&1
 }
 
