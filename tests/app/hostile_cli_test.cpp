@@ -48,6 +48,8 @@ TEST_F(HostileCli, EveryFaultHasItsOwnExitCodeAndNamesWhatWasWrong) {
     std::string message;
     std::string file = {};  // with "@": the file of the copy to write, and its text
     std::string text = {};
+    // Mesa's GL driver leaves allocations at exit that the leak checker cannot attribute.
+    std::string env = {};
   } cases[] = {
       {"SecondsBeyondAnyFrameCount", "--content " + good() + " --seconds 1e300", 2, "--seconds 1e+300 is too long a run at --dt 0.0166667"},
       {"ScriptIsAFolder", "--content " + good() + " --script " + (dir / "folder").string(), 2,
@@ -71,13 +73,13 @@ TEST_F(HostileCli, EveryFaultHasItsOwnExitCodeAndNamesWhatWasWrong) {
       {"LogCannotBeWritten", "--content " + good() + " --frames 1 --log " + (dir / "nowhere" / "l.txt").string(), 4,
        "cannot write the log file " + (dir / "nowhere" / "l.txt").string()},
       {"ScreenshotCannotBeWritten", "--content " + good() + " --frames 1 --screenshot " + (dir / "nowhere" / "s.png").string(), 4,
-       (dir / "nowhere" / "s.png").string()},
+       "cannot write the screenshot " + (dir / "nowhere" / "s.png").string(), "", "", "ASAN_OPTIONS=detect_leaks=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string args = c.args;
     if (auto at = args.find('@'); at != std::string::npos) args.replace(at, 1, content(c.file, c.text));
-    Outcome r = sx::test::runStomrax("--headless" + dataDir() + " " + args);
+    Outcome r = sx::test::runStomrax("--headless" + dataDir() + " " + args, c.env);
     EXPECT_EQ(r.code, c.code) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     fs::remove_all(dir / "content");
