@@ -277,7 +277,8 @@ int runGame(const std::vector<std::string>& args) {
 
   if (!o.dump.empty()) {
     std::ofstream out(o.dump);
-    out << dumpScene(engine).dump(2) << "\n";
+    // Text typed by the player or read from saved data may not be UTF-8: replaced, not thrown.
+    out << dumpScene(engine).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     if (!out) {
       std::fprintf(stderr, "stomrax: cannot write the dump %s\n", o.dump.c_str());
       code = code ? code : kOutputFailed;
