@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace sx {
 
@@ -85,6 +86,13 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       error = "unknown option \"" + a + "\"";
       return {};
     }
+  }
+  // A run longer than this many frames cannot be counted (and would never end anyway).
+  if (o.seconds && !(*o.seconds / o.dt < 1e15)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "--seconds %g is too long a run at --dt %g", *o.seconds, o.dt);
+    error = text;
+    return {};
   }
   if (o.frames && o.seconds) {
     error = "--frames and --seconds cannot be used together";

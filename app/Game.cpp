@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetInput.h"
 #include "engine/render/Window.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/Reload.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UISystem.h"
@@ -35,8 +38,11 @@ namespace {
 constexpr long long defaultHeadlessFrames = 600;
 // Until the game's own scenes exist, a window opens on the sandbox.
 constexpr const char* kWindowScene = "Sandbox";
-// Exit code when no window or GL context can be had.
-constexpr int kNoDisplay = 3;
+// Exit codes besides 0 (finished).
+constexpr int kContentError = 1;  // the message names the file and the JSON path
+constexpr int kBadCommandLine = 2;
+constexpr int kNoDisplay = 3;     // no window or GL context can be had
+constexpr int kOutputFailed = 4;  // a dump, screenshot or log file could not be written
 // A window frame never advances the game by more than this (a stall, a dragged window).
 constexpr double kLongestFrame = 0.1;
 
@@ -96,7 +102,7 @@ int runGame(const std::vector<std::string>& args) {
   auto parsed = parseCommandLine(args, error);
   if (!parsed) {
     std::fprintf(stderr, "stomrax: %s\n%s", error.c_str(), usageText);
-    return 2;
+    return kBadCommandLine;
   }
   const Options& o = *parsed;
   if (o.help) {
@@ -112,8 +118,8 @@ int runGame(const std::vector<std::string>& args) {
   if (!o.log.empty()) {
     logFile.f = std::fopen(o.log.c_str(), "w");
     if (!logFile.f) {
-      std::fprintf(stderr, "stomrax: cannot write the log file %s\n", o.log.c_str());
-      return 2;
+      std::fprintf(stderr, "stomrax: cannot write the log file %s (%s)\n", o.log.c_str(), std::strerror(errno));
+      return kOutputFailed;
     }
   }
 
@@ -122,8 +128,12 @@ int runGame(const std::vector<std::string>& args) {
     script = InputScript::load(o.script, error);
     if (!script) {
       std::fprintf(stderr, "stomrax: %s\n", error.c_str());
-      return 2;
+      return kBadCommandLine;
     }
+  }
+  if (!o.content.empty() && !isFolder(o.content, &error)) {
+    std::fprintf(stderr, "stomrax: --content %s: %s\n", o.content.c_str(), error.c_str());
+    return kBadCommandLine;
   }
 
   long long frames = -1;  // -1: until the window closes
@@ -165,6 +175,10 @@ int runGame(const std::vector<std::string>& args) {
   for (auto& line : engine.log().lines()) {  // lines written while the engine started
     if (logFile.f) std::fprintf(logFile.f, "%s\n", line.text.c_str());
     else std::fprintf(stderr, "%s\n", line.text.c_str());
+  }
+  if (!engine.contentError().empty()) {
+    std::fprintf(stderr, "stomrax: %s\n", engine.contentError().c_str());
+    return kContentError;
   }
   installModules(engine);
 
@@ -216,12 +230,12 @@ int runGame(const std::vector<std::string>& args) {
     else if (!list.empty()) scene = list.front();
     else {
       std::fprintf(stderr, "stomrax: %s/build.json lists no scenes\n", engine.contentDir().c_str());
-      return 1;
+      return kContentError;
     }
   }
   if (!engine.loadSceneNow(scene, &error)) {
     std::fprintf(stderr, "stomrax: %s\n", error.c_str());
-    return 1;
+    return kContentError;
   }
 
   UIScriptSink sink(engine);
@@ -234,7 +248,7 @@ int runGame(const std::vector<std::string>& args) {
     std::string err;
     if (!renderer->saveScreenshot(o.screenshot, err)) {
       std::fprintf(stderr, "stomrax: %s\n", err.c_str());
-      code = code ? code : 1;
+      code = code ? code : kOutputFailed;
     }
     shotTaken = true;
   };
@@ -246,7 +260,7 @@ int runGame(const std::vector<std::string>& args) {
     }
     if (!engine.fatalError().empty()) {
       std::fprintf(stderr, "stomrax: %s\n", engine.fatalError().c_str());
-      code = 1;
+      code = kContentError;
       return false;
     }
     if (!o.screenshot.empty() && engine.time().frameCount() == o.screenshotFrame) saveShot();
@@ -290,10 +304,11 @@ int runGame(const std::vector<std::string>& args) {
 
   if (!o.dump.empty()) {
     std::ofstream out(o.dump);
-    out << dumpScene(engine).dump(2) << "\n";
+    // Text typed by the player or read from saved data may not be UTF-8: replaced, not thrown.
+    out << dumpScene(engine).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     if (!out) {
       std::fprintf(stderr, "stomrax: cannot write the dump %s\n", o.dump.c_str());
-      code = code ? code : 1;
+      code = code ? code : kOutputFailed;
     }
   }
   std::printf("stomrax: ran %lld frames of \"%s\" %s\n", (long long)engine.time().frameCount(), engine.activeSceneName().c_str(),

@@ -9,6 +9,7 @@ packages=(
   libbullet-dev libsdl2-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libstb-dev fonts-dejavu-core libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

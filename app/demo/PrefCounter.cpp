@@ -13,7 +13,13 @@ void PrefCounter::Awake() {
 }
 
 void PrefCounter::Add(int n) {
-  value_ += n;
+  // A saved count near the end of the int range stops there instead of wrapping.
+  int next = 0;
+  if (__builtin_add_overflow(value_, n, &next)) {
+    engine().log().warning(key + " = " + std::to_string(value_) + " cannot change by " + std::to_string(n));
+    return;
+  }
+  value_ = next;
   engine().prefs().setInt(key, value_);
   engine().log().info(key + " = " + std::to_string(value_));
   refresh();

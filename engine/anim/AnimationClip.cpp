@@ -73,7 +73,11 @@ AnimationCurve3 readCurve(const Json& j, LoadContext& ctx) {
     LoadContext::Scope si(ctx, i);
     const Json& k = keys[i];
     if (!k.is_array() || k.size() != 2 || !k[0].is_number()) ctx.fail("a key [time, [x, y, z]]", k);
-    float t = k[0].get<float>();
+    float t = 0;
+    {
+      LoadContext::Scope st(ctx, 0);
+      t = toFloat(k[0], ctx);
+    }
     if (!(t >= 0) || (!c.times.empty() && t <= c.times.back()))
       ctx.failMessage("key times must start at 0 or later and rise");
     Vector3 v;
@@ -90,8 +94,12 @@ AnimationCurve3 readCurve(const Json& j, LoadContext& ctx) {
 Value readArg(const Json& j, LoadContext& ctx) {
   LoadContext::Scope s(ctx, "arg");
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number_integer()) {
+    int i = 0;
+    loadInteger(j, i, ctx);
+    return i;
+  }
+  if (j.is_number()) return toFloat(j, ctx);
   if (j.is_string()) return j.get<std::string>();
   if (j.is_null()) return {};
   ctx.fail("a number, string or boolean", j);

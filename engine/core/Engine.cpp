@@ -9,6 +9,8 @@
 #include "engine/gui/DrawList.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/JsonFile.h"
+#include "engine/scene/Recipe.h"
 
 namespace sx {
 
@@ -33,7 +35,7 @@ std::filesystem::path Engine::defaultContentDir() {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     for (auto dir : {exe.parent_path() / "content", exe.parent_path().parent_path() / "share" / "stomrax" / "content"})
-      if (std::filesystem::exists(dir / "build.json")) return dir;
+      if (std::filesystem::exists(dir / "build.json", ec)) return dir;
   }
   return STOMRAX_SOURCE_CONTENT;
 }
@@ -47,9 +49,15 @@ Engine::Engine(EngineConfig config)
   input_ = std::make_unique<Input>();
   gui_ = std::make_unique<DrawList>();
   std::string err;
-  if (!Layers::load(config_.content / "layers.json", &err)) log_.error(err);
-  if (!Tags::load(config_.content / "tags.json", &err)) log_.error(err);
-  loadBuildList(nullptr);
+  if (!Layers::load(config_.content / "layers.json", &err)) {
+    log_.error(err);
+    contentError_ = err;
+  }
+  if (!Tags::load(config_.content / "tags.json", &err)) {
+    log_.error(err);
+    if (contentError_.empty()) contentError_ = err;
+  }
+  if (!loadBuildList(&err) && contentError_.empty()) contentError_ = err;
 }
 
 Engine::~Engine() {
@@ -590,20 +598,33 @@ void Engine::run(int frames, float dt) {
 
 bool Engine::loadBuildList(std::string* error) {
   buildList_.clear();
-  auto file = config_.content / "build.json";
-  std::ifstream in(file);
-  if (!in) {
-    if (error) *error = file.string() + ": missing";
+  const std::string shown = (config_.content / "build.json").string();
+  try {
+    std::string why;
+    if (!isFolder(config_.content, &why)) throw LoadError("content folder " + config_.content.string() + ": " + why);
+    LoadContext ctx;
+    ctx.file = shown;
+    Json j = readJsonFile(config_.content / "build.json", shown);
+    if (!j.is_object()) ctx.fail("an object {\"scenes\": [names...]}", j);
+    if (!j.contains("scenes")) ctx.failMessage("missing \"scenes\"");
+    LoadContext::Scope s(ctx, "scenes");
+    const Json& list = j["scenes"];
+    if (!list.is_array()) ctx.fail("an array of scene names", list);
+    if (list.empty()) ctx.failMessage("lists no scenes");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < list.size(); ++i) {
+      LoadContext::Scope si(ctx, i);
+      if (!list[i].is_string()) ctx.fail("a scene name", list[i]);
+      const std::string& n = list[i].get_ref<const std::string&>();
+      if (badAssetName(n)) ctx.failMessage("bad scene name \"" + n + "\"");
+      names.push_back(n);
+    }
+    buildList_ = std::move(names);
+    return true;
+  } catch (const LoadError& e) {
+    if (error) *error = e.what();
     return false;
   }
-  Json j = Json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-    if (error) *error = file.string() + ": expected {\"scenes\": [names...]}";
-    return false;
-  }
-  for (auto& s : j["scenes"])
-    if (s.is_string()) buildList_.push_back(s.get<std::string>());
-  return true;
 }
 
 int Engine::activeSceneIndex() const {
@@ -652,9 +673,9 @@ void Engine::unloadScene() {
   for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->sceneUnloaded();
 }
 
-bool Engine::findSceneFile(std::string_view name, std::filesystem::path& out) const {
+bool Engine::findSceneFile(std::string_view name, std::filesystem::path& out, std::string* why) const {
   out = config_.content / "scenes" / (std::string(name) + ".json");
-  return std::filesystem::exists(out);
+  return isReadableFile(out, why);
 }
 
 }  // namespace sx

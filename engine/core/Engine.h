@@ -131,6 +131,8 @@ public:
   // The most recent fatal content error (a scene that failed to load).
   const std::string& fatalError() const { return fatalError_; }
   void clearFatalError() { fatalError_.clear(); }
+  // A mistake in the content folder's own files (layers.json, tags.json, build.json), found at start.
+  const std::string& contentError() const { return contentError_; }
 
   // Scenes. Requests take effect at the end of the frame; the last request of a frame wins.
   bool loadBuildList(std::string* error = nullptr);
@@ -215,7 +217,7 @@ private:
   GameObject* copyTree(const GameObject& src, Transform* parent, CopyMap& map,
                        std::vector<std::pair<Component*, const Component*>>& comps,
                        std::vector<std::unique_ptr<GameObject>>& staged);
-  bool findSceneFile(std::string_view name, std::filesystem::path& out) const;
+  bool findSceneFile(std::string_view name, std::filesystem::path& out, std::string* why = nullptr) const;
 
   EngineConfig config_;
   Engine* previous_ = nullptr;
@@ -244,12 +246,15 @@ private:
   std::unordered_map<std::string, std::shared_ptr<const void>> assets_;
   std::vector<std::function<void(Engine&)>> inputSources_;
   std::vector<std::string> loadingPrefabs_;
+  // Prefabs placed inside prefabs, at most this deep: copies are made recursively.
+  static constexpr size_t kMaxPrefabNesting = 16;
 
   std::vector<std::string> buildList_;
   std::string sceneName_;
   std::string requestedScene_;
   bool sceneRequested_ = false;
   std::string fatalError_;
+  std::string contentError_;
   bool quit_ = false;
 };
 

@@ -1,8 +1,8 @@
 #include "engine/core/Layers.h"
 
-#include <fstream>
+#include <charconv>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/JsonFile.h"
 
 namespace sx {
 
@@ -47,25 +47,30 @@ unsigned Layers::mask(std::initializer_list<std::string_view> list) {
 }
 
 bool Layers::load(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file);
-  if (!in) return true;  // optional file
-  auto j = nlohmann::json::parse(in, nullptr, false);
-  auto fail = [&](const std::string& m) {
-    if (error) *error = file.string() + ": " + m;
-    return false;
-  };
-  if (j.is_discarded() || !j.is_object() || !j.contains("layers") || !j["layers"].is_object())
-    return fail("expected {\"layers\": {\"8\": \"Name\", ...}}");
-  for (auto& [k, v] : j["layers"].items()) {
-    int i = -1;
-    try {
-      i = std::stoi(k);
-    } catch (...) {
+  std::string why;
+  if (!isReadableFile(file, &why) && why == "no such file") return true;  // optional file
+  const std::string shown = file.string();
+  try {
+    LoadContext ctx;
+    ctx.file = shown;
+    Json j = readJsonFile(file, shown);
+    if (!j.is_object() || !j.contains("layers") || !j["layers"].is_object())
+      ctx.failMessage("expected {\"layers\": {\"8\": \"Name\", ...}}");
+    std::array<std::string, Count> read = names();
+    for (auto& [k, v] : j["layers"].items()) {
+      int i = -1;
+      auto r = std::from_chars(k.data(), k.data() + k.size(), i);
+      if (r.ec != std::errc() || r.ptr != k.data() + k.size() || i < 0 || i >= Count || !v.is_string() ||
+          v.get_ref<const std::string&>().empty())
+        ctx.failMessage("layers." + k + ": expected a layer number 0-31 and a name");
+      read[size_t(i)] = v.get<std::string>();
     }
-    if (i < 0 || i >= Count || !v.is_string()) return fail("layers." + k + ": expected a layer number 0-31 and a name");
-    names()[size_t(i)] = v.get<std::string>();
+    names() = std::move(read);
+    return true;
+  } catch (const LoadError& e) {
+    if (error) *error = e.what();
+    return false;
   }
-  return true;
 }
 
 }  // namespace sx

@@ -2,16 +2,16 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/JsonFile.h"
 
 namespace sx {
 
 namespace {
 
-using nlohmann::json;
+using json = Json;
 
 constexpr std::array<std::string_view, 6> kActions = {"click", "axis", "button", "key", "tap", "quit"};
 
@@ -23,12 +23,15 @@ std::string_view trim(std::string_view s) {
 
 std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// Keeps the useful tail of nlohmann's message ("column 7: syntax error ...").
-std::string jsonError(const json::parse_error& e) {
-  std::string_view what = e.what();
-  size_t col = what.find("column ");
-  if (col != std::string_view::npos) return "invalid JSON at " + std::string(what.substr(col));
-  return "invalid JSON";
+// "invalid JSON at column 7: syntax error ..."
+std::string jsonError(const JsonProblem& p) {
+  if (p.column == 0) return "invalid JSON: " + p.message;
+  return "invalid JSON at column " + std::to_string(p.column) + ": " + p.message;
+}
+
+// A value a float can hold; JSON allows far larger numbers.
+bool fitsFloat(const json& v) {
+  return v.is_number() && std::fabs(v.get<double>()) <= double(std::numeric_limits<float>::max());
 }
 
 // Fills `step` from one parsed line; returns an error message or empty.
@@ -82,11 +85,11 @@ std::string readStep(const json& j, InputScript::Step& step) {
     step.kind = Kind::Axis;
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (it.key().empty()) return "axis name is empty";
-      if (!it->is_number()) return "axis " + quote(it.key()) + " must be a number";
+      if (!fitsFloat(*it)) return "axis " + quote(it.key()) + " must be a number";
       step.axes.emplace_back(it.key(), it->get<float>());
     }
   } else if (action == "tap") {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    if (!v.is_array() || v.size() != 2 || !fitsFloat(v[0]) || !fitsFloat(v[1]))
       return "\"tap\" must be [x, y]";
     step.kind = Kind::Tap;
     step.point = {v[0].get<float>(), v[1].get<float>()};
@@ -120,11 +123,8 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
     if (line.empty() || line.front() == '#') continue;
 
     json j;
-    try {
-      j = json::parse(line);
-    } catch (const json::parse_error& e) {
-      return fail(jsonError(e));
-    }
+    JsonProblem problem;
+    if (!parseJson(line, j, problem)) return fail(jsonError(problem));
     Step step;
     step.line = lineNo;
     if (std::string msg = readStep(j, step); !msg.empty()) return fail(msg);
@@ -139,14 +139,14 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open";
+  std::string text;
+  try {
+    text = readTextFile(path, path);
+  } catch (const LoadError& e) {
+    error = e.what();
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), error, path);
+  return parse(text, error, path);
 }
 
 void InputScript::apply(double now, Input& input, ScriptSink& sink) {

@@ -24,6 +24,10 @@ constexpr int kSchemaVersion = 1;
 // Opening may wait for another instance of the game; a frame's commit never waits, it retries
 // on the next frame instead.
 constexpr int kOpenBusyMs = 2000;
+// A database file is never shorter than its header.
+constexpr std::uintmax_t kHeaderBytes = 100;
+// Rows the game cannot use are logged one by one up to this many, then counted.
+constexpr int kLoggedRows = 8;
 
 // Stored in the prefs.type column.
 enum PrefType : int { kTypeInt = 1, kTypeFloat = 2, kTypeString = 3 };
@@ -122,7 +126,8 @@ bool Prefs::open(const fs::path& dataDir) {
   }
 
   std::string why;
-  Outcome outcome = connect(why);
+  Outcome outcome = checkSize(why);
+  if (outcome == Outcome::Ok) outcome = connect(why);
   if (outcome == Outcome::Damaged) {
     // Moved while still open: closing the last connection would delete the -wal and -shm.
     fs::path movedTo;
@@ -143,10 +148,28 @@ bool Prefs::open(const fs::path& dataDir) {
   if (outcome != Outcome::Ok) {
     disconnect();
     log_.error("prefs: cannot open " + file_.string() + " (" + why +
-               "); preferences will not be saved");
+               "); the file is left as it is and this run keeps preferences in memory only");
     return false;
   }
   return true;
+}
+
+// SQLite takes a file shorter than its header for a new database; ours is never that short
+// unless it was cut, so it goes aside like any damaged one. An empty file is a new store,
+// unless its write-ahead log holds the data (a run stopped before the first checkpoint).
+Prefs::Outcome Prefs::checkSize(std::string& why) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file_, ec);
+  if (ec) return Outcome::Ok;  // absent, or trouble that opening will name
+  const std::uintmax_t wal = fs::file_size(withSuffix(file_, "-wal"), ec);
+  const bool walHolds = !ec && wal > 0;
+  if (size == 0 && !walHolds) {
+    log_.warning("prefs: " + file_.string() + " is empty (0 bytes); starting a new store in it");
+  } else if (size > 0 && size < kHeaderBytes) {
+    why = "cut to " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
+    return Outcome::Damaged;
+  }
+  return Outcome::Ok;
 }
 
 void Prefs::close() {
@@ -170,11 +193,10 @@ Prefs::Outcome Prefs::classify(int rc) const {
     case SQLITE_PERM:
     case SQLITE_AUTH:
     case SQLITE_PROTOCOL:
+    // A file that cannot be opened (permissions, a folder in its place, a journal that cannot
+    // be created) is not known to be damaged: it is never moved.
+    case SQLITE_CANTOPEN:
       return Outcome::Failed;
-    case SQLITE_CANTOPEN: {
-      std::error_code ec;
-      return fs::exists(file_, ec) ? Outcome::Damaged : Outcome::Failed;
-    }
     default:  // not a database, corrupt, unusable schema
       return Outcome::Damaged;
   }
@@ -256,16 +278,41 @@ Prefs::Outcome Prefs::load(std::string& why) {
     sqlite3_finalize(stmt);
   };
 
+  int unusable = 0;
+  // A value of the wrong storage class or beyond the type's range reads as the default.
+  auto drop = [&](const std::string& key, const std::string& what) {
+    if (unusable++ < kLoggedRows)
+      log_.warning("prefs: saved \"" + key + "\" " + what + "; it reads as its default");
+  };
   each("SELECT key, type, value FROM prefs", [&](sqlite3_stmt* s, std::string key) {
     Value v;
+    const int storage = sqlite3_column_type(s, 2);
     switch (sqlite3_column_int(s, 1)) {
-      case kTypeInt: v = clampToInt(sqlite3_column_int64(s, 2)); break;
-      // SQLite keeps NaN as NULL.
-      case kTypeFloat:
-        v = sqlite3_column_type(s, 2) == SQLITE_NULL ? std::nanf("")
-                                                     : float(sqlite3_column_double(s, 2));
+      case kTypeInt: {
+        if (storage != SQLITE_INTEGER) return drop(key, "is not a whole number");
+        const long long i = sqlite3_column_int64(s, 2);
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+          return drop(key, "holds " + std::to_string(i) + ", beyond the range of an int");
+        v = int(i);
         break;
-      case kTypeString: v = std::string(columnText(s, 2)); break;
+      }
+      // SQLite keeps NaN as NULL.
+      case kTypeFloat: {
+        if (storage == SQLITE_NULL) {
+          v = std::nanf("");
+          break;
+        }
+        if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return drop(key, "is not a number");
+        const double d = sqlite3_column_double(s, 2);
+        if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max()))
+          return drop(key, "is beyond the range of a float");
+        v = float(d);
+        break;
+      }
+      case kTypeString:
+        if (storage != SQLITE_TEXT) return drop(key, "is not text");
+        v = std::string(columnText(s, 2));
+        break;
       default: ++skipped; return;
     }
     prefs_.insert_or_assign(std::move(key), Pref{std::move(v), false});
@@ -284,6 +331,9 @@ Prefs::Outcome Prefs::load(std::string& why) {
     return classify(rc);
   }
   query(db_, "COMMIT");
+  if (unusable > kLoggedRows)
+    log_.warning("prefs: " + std::to_string(unusable - kLoggedRows) + " more unusable values in " +
+                 file_.string() + " read as their defaults");
   if (skipped)
     log_.warning("prefs: skipped " + std::to_string(skipped) + " unreadable rows in " +
                  file_.string());
@@ -339,6 +389,19 @@ int Prefs::getInt(std::string_view key, int def) const {
   if (it == prefs_.end()) return def;
   const int* v = std::get_if<int>(&it->second.value);
   return v ? *v : def;
+}
+
+int Prefs::getIntInRange(std::string_view key, int def, int lo, int hi) const {
+  auto it = prefs_.find(key);
+  if (it == prefs_.end()) return def;
+  const int* v = std::get_if<int>(&it->second.value);
+  if (!v) return def;
+  if (*v < lo || *v > hi) {
+    log_.warning("prefs: saved \"" + std::string(key) + "\" = " + std::to_string(*v) + " is outside " +
+                 std::to_string(lo) + " to " + std::to_string(hi) + "; it reads as " + std::to_string(def));
+    return def;
+  }
+  return *v;
 }
 
 float Prefs::getFloat(std::string_view key, float def) const {
@@ -407,6 +470,14 @@ void Prefs::deleteKey(std::string_view key) {
   if (it == prefs_.end() || std::holds_alternative<std::monostate>(it->second.value)) return;
   it->second.value = std::monostate{};
   queue(it);
+}
+
+void Prefs::setAside(std::string_view key, std::string_view why) {
+  const std::string aside = std::string(key) + ".damaged";
+  log_.error("prefs: saved \"" + std::string(key) + "\" cannot be used (" + std::string(why) + "); moved it to \"" +
+             aside + "\"");
+  setString(aside, getString(key));
+  deleteKey(key);
 }
 
 void Prefs::deleteAll() {

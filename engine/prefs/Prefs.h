@@ -34,7 +34,9 @@ public:
 
   // Opens or creates <dataDir>/prefs.db (creating dataDir) and loads it into the cache. A file
   // that is not a usable database is renamed to prefs.db.damaged-<unix time> and a fresh one is
-  // started. False when no database could be opened: the cache still works but nothing is saved.
+  // started. A file that cannot be opened for another reason (permissions, a lock, a full disk)
+  // is left untouched. False when no database could be opened: the cache still works for the
+  // run but nothing is saved.
   bool open(const std::filesystem::path& dataDir);
   // Commits what is pending and closes; the cache is emptied.
   void close();
@@ -44,6 +46,8 @@ public:
 
   // --- preferences: a key holds one type; reading it as another gives the default ---------
   int getInt(std::string_view key, int def = 0) const;
+  // The saved int when it lies in [lo, hi]; else `def`, with a log line naming the key.
+  int getIntInRange(std::string_view key, int def, int lo, int hi) const;
   float getFloat(std::string_view key, float def = 0) const;
   std::string getString(std::string_view key, std::string_view def = "") const;
   void setInt(std::string_view key, int value);
@@ -51,6 +55,9 @@ public:
   void setString(std::string_view key, std::string_view value);
   bool has(std::string_view key) const;
   void deleteKey(std::string_view key);
+  // A saved string the game cannot use goes to "<key>.damaged" (replacing an older one there)
+  // with a log line, so that it is kept for a look but not read again at every start.
+  void setAside(std::string_view key, std::string_view why);
   // Removes every preference; the store's funds and purchases stay.
   void deleteAll();
 
@@ -97,6 +104,7 @@ private:
   static void queue(CountMap::iterator it, std::vector<CountMap::iterator>& changed);
   static CountMap::iterator countSlot(CountMap& map, std::string_view key);
 
+  Outcome checkSize(std::string& why);
   Outcome connect(std::string& why);
   Outcome classify(int rc) const;
   Outcome load(std::string& why);

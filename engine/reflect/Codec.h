@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -47,30 +48,57 @@ struct Codec<bool> : PlainCodec<bool> {
   static Json save(bool v, const SaveContext&) { return v; }
 };
 
+// Whole numbers that do not fit the field's type are errors: never wrapped, never saturated.
+template <class I>
+inline void loadInteger(const Json& j, I& out, LoadContext& ctx) {
+  using L = std::numeric_limits<I>;
+  auto outOfRange = [&] {
+    ctx.failMessage("integer out of range (" + std::to_string(L::min()) + " to " + std::to_string(L::max()) + ")");
+  };
+  if (j.is_number_unsigned()) {
+    unsigned long long v = j.get<unsigned long long>();
+    if (std::cmp_greater(v, L::max())) outOfRange();
+    out = I(v);
+  } else if (j.is_number_integer()) {
+    long long v = j.get<long long>();
+    if (std::cmp_less(v, L::min()) || std::cmp_greater(v, L::max())) outOfRange();
+    out = I(v);
+  } else if (j.is_number_float()) {
+    // Whole numbers written as 3.0 are still integers.
+    double d = j.get<double>();
+    if (std::floor(d) != d) ctx.fail("an integer", j);
+    // The upper bound is max + 1 (a power of two, exact as a double); min is exact too.
+    if (!(d >= double(L::min()) && d < std::ldexp(1.0, L::digits))) outOfRange();
+    out = I(d);
+  } else {
+    ctx.fail("an integer", j);
+  }
+}
+
 template <class I>
 struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> : PlainCodec<I> {
-  static void load(const Json& j, I& out, LoadContext& ctx) {
-    if (!j.is_number_integer()) {
-      // Whole numbers written as 3.0 are still integers.
-      if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-        out = I(j.get<double>());
-        return;
-      }
-      ctx.fail("an integer", j);
-    }
-    long long v = j.get<long long>();
-    if (v < (long long)std::numeric_limits<I>::min() || (v > 0 && (unsigned long long)v > (unsigned long long)std::numeric_limits<I>::max()))
-      ctx.failMessage("integer out of range");
-    out = I(v);
-  }
+  static void load(const Json& j, I& out, LoadContext& ctx) { loadInteger(j, out, ctx); }
   static Json save(I v, const SaveContext&) { return v; }
 };
+
+// A number that a float cannot hold (beyond about 3.4e38) is an error, not infinity.
+inline float toFloat(const Json& j, LoadContext& ctx) {
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+    ctx.failMessage("number out of range for a float");
+  return float(d);
+}
 
 template <class F>
 struct Codec<F, std::enable_if_t<std::is_floating_point_v<F>>> : PlainCodec<F> {
   static void load(const Json& j, F& out, LoadContext& ctx) {
     if (!j.is_number()) ctx.fail("a number", j);
-    out = F(j.get<double>());
+    if constexpr (std::is_same_v<F, float>) {
+      out = toFloat(j, ctx);
+    } else {
+      out = F(j.get<double>());
+      if (!std::isfinite(out)) ctx.failMessage("number out of range");
+    }
   }
   static Json save(F v, const SaveContext&) {
     if (!std::isfinite(v)) return nullptr;
@@ -90,8 +118,16 @@ struct Codec<std::string> : PlainCodec<std::string> {
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
   static void load(const Json& j, E& out, LoadContext& ctx) {
-    if (j.is_number_integer()) {
-      out = E(j.get<int>());
+    if (j.is_number()) {
+      std::underlying_type_t<E> v{};
+      loadInteger(j, v, ctx);
+      if constexpr (EnumNames<E>::defined) {
+        // Only the named values exist: anything else would index past their tables.
+        const auto count = EnumNames<E>::names().size();
+        if (std::cmp_less(v, 0) || std::cmp_greater_equal(v, count))
+          ctx.failMessage("enum value " + std::to_string(v) + " out of range (0 to " + std::to_string(count - 1) + ")");
+      }
+      out = E(v);
       return;
     }
     if constexpr (EnumNames<E>::defined) {
@@ -126,11 +162,9 @@ template <size_t N>
 inline void loadFloats(const Json& j, float* out, LoadContext& ctx, const char* expected) {
   if (!j.is_array() || j.size() != N) ctx.fail(expected, j);
   for (size_t i = 0; i < N; ++i) {
-    if (!j[i].is_number()) {
-      LoadContext::Scope s(ctx, i);
-      ctx.fail("a number", j[i]);
-    }
-    out[i] = j[i].get<float>();
+    LoadContext::Scope s(ctx, i);
+    if (!j[i].is_number()) ctx.fail("a number", j[i]);
+    out[i] = toFloat(j[i], ctx);
   }
 }
 

@@ -261,10 +261,14 @@ template <Described R>
 std::string toJson(const R& r) {
   return recordToJsonValue(r).dump();
 }
+// Parses saved text with the same limits as content files (depth, number range); never throws.
+bool parseSavedJson(std::string_view text, Json& out, std::string* error);
+
 template <Described R>
 bool fromJson(std::string_view text, R& out, std::string* error = nullptr) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  Json j;
+  if (!parseSavedJson(text, j, error)) return false;
+  if (!j.is_object()) {
     if (error) *error = "not a JSON object";
     return false;
   }

@@ -55,11 +55,9 @@ void Codec<Color>::load(const Json& j, Color& c, LoadContext& ctx) {
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.fail("a colour [r, g, b] or [r, g, b, a]", j);
   float f[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
-      LoadContext::Scope s(ctx, i);
-      ctx.fail("a number", j[i]);
-    }
-    f[i] = j[i].get<float>();
+    LoadContext::Scope s(ctx, i);
+    if (!j[i].is_number()) ctx.fail("a number", j[i]);
+    f[i] = toFloat(j[i], ctx);
   }
   c = {f[0], f[1], f[2], f[3]};
 }

@@ -285,7 +285,7 @@ std::shared_ptr<Texture> Texture::fromRecipe(const Json& doc, std::string name, 
     LoadContext::Scope s(ctx, "border");
     Codec<std::array<int, 4>>::load(*it, tex->border, ctx);
     if (tex->border[0] < 0 || tex->border[1] < 0 || tex->border[2] < 0 || tex->border[3] < 0 ||
-        tex->border[0] + tex->border[2] > tex->width || tex->border[1] + tex->border[3] > tex->height)
+        (long long)tex->border[0] + tex->border[2] > tex->width || (long long)tex->border[1] + tex->border[3] > tex->height)
       ctx.failMessage("the borders do not fit in the texture");
   }
   std::vector<Layer> layers;

@@ -1,6 +1,7 @@
 #include "engine/scene/Recipe.h"
 
 #include "engine/core/Engine.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace sx {
@@ -14,7 +15,11 @@ Json readRecipe(Engine& engine, std::string_view folder, std::string_view kind, 
   if (badAssetName(name)) throw LoadError("bad " + std::string(kind) + " name \"" + n + "\"");
   std::string shown = std::string(folder) + "/" + n + ".json";
   auto file = engine.contentDir() / folder / (n + ".json");
-  if (!std::filesystem::exists(file)) throw LoadError(shown + ": no such " + std::string(kind) + " file");
+  std::string why;
+  if (!isReadableFile(file, &why)) {
+    if (why == "no such file") throw LoadError(shown + ": no such " + std::string(kind) + " file");
+    throw LoadError(shown + ": cannot be read (" + why + ")");
+  }
   ctx.file = shown;
   ctx.engine = &engine;
   return SceneLoader::parseFile(file, shown);

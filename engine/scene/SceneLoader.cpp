@@ -6,6 +6,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Tags.h"
 #include "engine/core/Template.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/ui/RectTransform.h"
 
 namespace sx {
@@ -16,32 +17,10 @@ SceneLoader::SceneLoader(Engine& engine, std::string fileName, bool asTemplate)
   ctx_.file = std::move(fileName);
 }
 
-Json SceneLoader::parse(const std::string& text, const std::string& fileName) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    size_t pos = std::min(e.byte == 0 ? 0 : e.byte - 1, text.size());
-    int line = 1, col = 1;
-    for (size_t i = 0; i < pos; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    throw LoadError(fileName + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + what);
-  }
-}
+Json SceneLoader::parse(const std::string& text, const std::string& fileName) { return parseJsonText(text, fileName); }
 
 Json SceneLoader::parseFile(const std::filesystem::path& file, const std::string& shownName) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LoadError(shownName + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), shownName);
+  return readJsonFile(file, shownName);
 }
 
 namespace {
@@ -151,10 +130,11 @@ void SceneLoader::include(const Json& entry, Transform* parent) {
   std::string shown = "scenes/" + n + ".json";
   if (std::find(includes_.begin(), includes_.end(), shown) != includes_.end() || shown == ctx_.file)
     ctx_.failMessage("\"" + n + "\" includes itself");
-  if (++depth_ > MaxDepth) ctx_.failMessage("nested deeper than " + std::to_string(MaxDepth));
-  std::error_code ec;
+  Nesting nesting{++depth_};
+  if (depth_ > kMaxNesting) ctx_.failMessage("files included deeper than " + std::to_string(kMaxNesting) + " levels");
   auto file = engine_.contentDir() / "scenes" / (n + ".json");
-  if (!std::filesystem::is_regular_file(file, ec)) ctx_.failMessage("no file " + shown);
+  std::string why;
+  if (!isReadableFile(file, &why)) ctx_.failMessage(why == "no such file" ? "no file " + shown : shown + " cannot be read (" + why + ")");
   Json doc = parseFile(file, shown);
   std::string outerFile = ctx_.file, outerPath = ctx_.path;
   includes_.push_back(outerFile);
@@ -170,12 +150,12 @@ void SceneLoader::include(const Json& entry, Transform* parent) {
   ctx_.file = outerFile;
   ctx_.path = outerPath;
   includes_.pop_back();
-  --depth_;
 }
 
 GameObject* SceneLoader::buildObject(const Json& j, Transform* parent, const Json* place, size_t placeIndex) {
+  Nesting nesting{++depth_};
+  if (depth_ > kMaxNesting) ctx_.failMessage("objects nested deeper than " + std::to_string(kMaxNesting) + " levels");
   if (!j.is_object()) ctx_.fail("an object entry", j);
-  if (++depth_ > MaxDepth) ctx_.failMessage("nested deeper than " + std::to_string(MaxDepth));
   checkMembers(j,
                {"name", "tag", "layer", "active", "static", "position", "rotation", "scale", "rect", "components",
                 "children", "prefab", "places", "inside", "set"},
@@ -220,7 +200,6 @@ GameObject* SceneLoader::buildObject(const Json& j, Transform* parent, const Jso
     LoadContext::Scope s(ctx_, "set");
     applySet(go, j["set"]);
   }
-  --depth_;
   return go;
 }
 
@@ -608,9 +587,13 @@ GameObject* Engine::loadPrefab(std::string_view name, std::string* error) {
   if (key.empty() || key.find("..") != std::string::npos || key[0] == '/') return fail("bad prefab name \"" + key + "\"");
   if (std::find(loadingPrefabs_.begin(), loadingPrefabs_.end(), key) != loadingPrefabs_.end())
     return fail("prefab \"" + key + "\" contains itself");
+  if (loadingPrefabs_.size() >= kMaxPrefabNesting)
+    return fail("prefab \"" + key + "\": prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) + " levels");
   auto file = config_.content / "prefabs" / (key + ".json");
   std::string shown = "prefabs/" + key + ".json";
-  if (!std::filesystem::exists(file)) return fail("no prefab \"" + key + "\" (" + shown + ")");
+  std::string why;
+  if (!isReadableFile(file, &why))
+    return fail(why == "no such file" ? "no prefab \"" + key + "\" (" + shown + ")" : shown + ": cannot be read (" + why + ")");
   loadingPrefabs_.push_back(key);
   try {
     SceneLoader loader(*this, shown, true);
@@ -635,8 +618,9 @@ std::vector<GameObject*> Engine::loadObjects(const Json& doc, std::string_view f
 bool Engine::loadSceneNow(std::string_view name, std::string* error) {
   std::filesystem::path file;
   std::string shown = "scenes/" + std::string(name) + ".json";
-  if (!findSceneFile(name, file)) {
-    if (error) *error = shown + ": no such scene file";
+  std::string why;
+  if (!findSceneFile(name, file, &why)) {
+    if (error) *error = why == "no such file" ? shown + ": no such scene file" : shown + ": cannot be read (" + why + ")";
     return false;
   }
   try {

@@ -41,9 +41,6 @@ public:
   // The objects built replace the running scene: only what survives loads can be referred to.
   void replacingScene() { replacing_ = true; }
 
-  // Deeper nesting than this (children, includes) is a mistake, not a scene.
-  static constexpr int MaxDepth = 200;
-
 private:
   void buildEntries(const Json& list, Transform* parent);
   void include(const Json& entry, Transform* parent);
@@ -61,6 +58,14 @@ private:
   void findStaged(std::string_view path, GameObject* prefabRoot, std::vector<GameObject*>& out) const;
   std::string origin(const GameObject* go) const;
 
+  // Objects nested deeper than this through "children" and includes are refused: the tree is walked recursively.
+  static constexpr int kMaxNesting = 64;
+  struct Nesting {
+    int& depth;
+    ~Nesting() { --depth; }
+  };
+  int depth_ = 0;
+
   Engine& engine_;
   LoadContext ctx_;
   bool asTemplate_;
@@ -69,7 +74,6 @@ private:
   std::vector<GameObject*> roots_;
   std::unordered_map<const GameObject*, std::string> origins_;  // where each entry was written
   std::vector<std::string> includes_;                          // files being included, outermost first
-  int depth_ = 0;
 };
 
 // The state of the running scene as JSON: name and every live object with its fields.

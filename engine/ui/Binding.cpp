@@ -119,7 +119,7 @@ void Codec<Binding>::load(const Json& j, Binding& out, LoadContext& ctx) {
         ctx.failMessage("integer out of range");
       out.arg = int(a.get<long long>());
     } else if (a.is_number_float()) {
-      out.arg = a.get<float>();
+      out.arg = toFloat(a, ctx);
     } else if (a.is_string()) {
       out.arg = a.get<std::string>();
     } else {

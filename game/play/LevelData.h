@@ -44,10 +44,10 @@ public:
   std::string toText() const;
   // No record for an empty text, a text that is not JSON, one whose members have the wrong
   // types, or one that lacks either array.
-  static std::optional<LevelData> fromText(std::string_view text);
+  static std::optional<LevelData> fromText(std::string_view text, std::string* why = nullptr);
 
-  // The record stored under `key`, or none.
-  static std::optional<LevelData> load(const Prefs& prefs, std::string_view key);
+  // The record stored under `key`, or none. One that cannot be read is moved aside (logged).
+  static std::optional<LevelData> load(Prefs& prefs, std::string_view key);
   void save(Prefs& prefs, std::string_view key) const;
 };
 

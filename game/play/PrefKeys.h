@@ -1,6 +1,7 @@
 #pragma once
 // Every key the game keeps in the preferences store, with the value it reads as while absent.
 // Code reads and writes through these, so a key's spelling and default live in one place.
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,13 @@ namespace sx::pref {
 struct IntKey {
   std::string_view name;
   int fallback;
+  // Saved values outside [lo, hi] read as the fallback: the game does arithmetic on them.
+  int lo = std::numeric_limits<int>::min();
+  int hi = std::numeric_limits<int>::max();
 };
+// Far more levels and shop items than any set has, far from overflowing what is done with them.
+inline constexpr int kMaxLevelNumber = 100000;
+inline constexpr int kMaxShopItem = 10000;
 struct StringKey {
   std::string_view name;
   std::string_view fallback;
@@ -21,9 +28,9 @@ struct FloatKey {
 };
 
 // Level flow.
-inline constexpr IntKey CurrentLevel{"CurrentLevel", 0};  // 1-based level to play
-inline constexpr IntKey Complete{"Complete", 0};          // level being played, for its stars
-inline constexpr IntKey setTexture{"setTexture", 0};      // shop item index of the skin
+inline constexpr IntKey CurrentLevel{"CurrentLevel", 0, 0, kMaxLevelNumber};  // 1-based level to play
+inline constexpr IntKey Complete{"Complete", 0, 0, kMaxLevelNumber};          // level being played, for its stars
+inline constexpr IntKey setTexture{"setTexture", 0, 0, kMaxShopItem};         // shop item index of the skin
 inline constexpr IntKey jungleLock{"jungleLock", 0};      // 1: jungle set unlocked
 inline constexpr IntKey currentQuest{"currentQuest", 0};  // stored quest index
 inline constexpr StringKey sceneIndex{"sceneIndex", ""};  // level scene to open
@@ -47,7 +54,7 @@ inline constexpr FloatKey PlayerX{"PlayerX"};
 inline constexpr FloatKey PlayerY{"PlayerY"};
 inline constexpr FloatKey PlayerZ{"PlayerZ"};
 
-inline int get(const Prefs& p, IntKey k) { return p.getInt(k.name, k.fallback); }
+inline int get(const Prefs& p, IntKey k) { return p.getIntInRange(k.name, k.fallback, k.lo, k.hi); }
 inline void set(Prefs& p, IntKey k, int v) { p.setInt(k.name, v); }
 inline std::string get(const Prefs& p, StringKey k) { return p.getString(k.name, k.fallback); }
 inline void set(Prefs& p, StringKey k, std::string_view v) { p.setString(k.name, v); }

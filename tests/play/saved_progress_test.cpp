@@ -34,7 +34,7 @@ TEST(SavedProgress, AFreshInstallationReadsEveryKeyAsItsDefault) {
   EXPECT_EQ(pref::get(p, pref::LevelRecord), "");
   EXPECT_EQ(pref::LevelRecord.name, "LevelData");
   EXPECT_FALSE(pref::owned(p, "Skin_Green")) << "no skin is owned before it is bought";
-  EXPECT_FALSE(LevelData::load(p, "LevelData")) << "no level record";
+  EXPECT_FALSE(LevelData::load(engine.prefs(), "LevelData")) << "no level record";
 }
 
 TEST(SavedProgress, TheLevelRecordIsCompactJsonAndComesBackWhole) {

@@ -31,6 +31,9 @@ void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class InputScriptErrors : public testing::TestWithParam<BadScript> {};
 
+// A line whose tap nests 200 arrays deep.
+const std::string deepLine = R"({"at": 0, "tap": )" + std::string(200, '[') + std::string(200, ']') + "}";
+
 TEST_P(InputScriptErrors, NameTheLineAndTheProblem) {
   const BadScript& c = GetParam();
   std::string error;
@@ -65,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"AxisEmpty", R"({"at": 0, "axis": {}})", 1, R"("axis" must be an object)"},
         BadScript{"TapWrongShape", R"({"at": 0, "tap": [1]})", 1, R"("tap" must be [x, y])"},
         BadScript{"QuitFalse", R"({"at": 0, "quit": false})", 1, R"("quit" must be true)"},
+        BadScript{"AtBeyondADouble", R"({"at": 1e400, "quit": true})", 1, "invalid JSON at column 8: number 1e400 is out of range"},
+        BadScript{"AxisBeyondAFloat", R"({"at": 0, "axis": {"Vertical": 1e39}})", 1, R"(axis "Vertical" must be a number)"},
+        BadScript{"TapBeyondAFloat", R"({"at": 0, "tap": [-1e39, 0]})", 1, R"("tap" must be [x, y])"},
+        BadScript{"NestedTooDeep", deepLine.c_str(), 1, "invalid JSON at column 145: nested deeper than 128 levels"},
         BadScript{"CountsSkippedLines", "# intro\n\n{\"at\": 0, \"quit\": true}\n   \n{\"at\": 1}", 5,
                   "no action"}),
     [](const testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
@@ -76,6 +83,12 @@ protected:
   void write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   void TearDown() override { std::remove(path.c_str()); }
 };
+
+TEST(InputScriptFolder, AFolderGivenAsTheScriptIsAnErrorNotAnEmptyScript) {
+  std::string error;
+  EXPECT_FALSE(InputScript::load(testing::TempDir(), error));
+  EXPECT_EQ(error, testing::TempDir() + ": cannot be read (a folder, not a file)");
+}
 
 TEST_F(InputScriptFile, LoadErrorsNameTheFile) {
   write("{\"at\": 0, \"quit\": true}\n# note\n{\"at\": 1, \"jump\": true}\n");
