@@ -34,9 +34,34 @@ Rect RectTransform::parentRect() const {
   return Canvas::screenRect(engine());
 }
 
+namespace {
+// The product of the local scales of a UI object's parents up to its top-level canvas.
+Vector2 parentScale(const Transform* t) {
+  Vector2 s{1, 1};
+  for (const Transform* p = t->parent(); p; p = p->parent()) {
+    if (topCanvasOn(*p->gameObject())) break;
+    s.x *= p->localScale().x;
+    s.y *= p->localScale().y;
+  }
+  return s;
+}
+}  // namespace
+
 Rect RectTransform::worldRect() const {
   if (const Canvas* c = topCanvasOn(*gameObject())) return c->rect();
-  return rectIn(parentRect());
+  Rect parent = parentRect();
+  Vector3 own = transform()->localScale();
+  Vector2 ps = parentScale(transform());
+  if (own.x == 1 && own.y == 1 && ps.x == 1 && ps.y == 1) return rectIn(parent);
+  // Placed as if the parent were unscaled, then the whole scaled about the parent's corner,
+  // then this rectangle about its own pivot: a scaled button grows or shrinks in place, with
+  // everything on it.
+  float sx = ps.x != 0 ? ps.x : 1, sy = ps.y != 0 ? ps.y : 1;
+  Rect r = rectIn({parent.x, parent.y, parent.width / sx, parent.height / sy});
+  r = {parent.x + (r.x - parent.x) * ps.x, parent.y + (r.y - parent.y) * ps.y, r.width * ps.x, r.height * ps.y};
+  float px = r.x + pivot.x * r.width, py = r.y + pivot.y * r.height;
+  float w = r.width * own.x, h = r.height * own.y;
+  return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 
 Rect uiRectOf(const GameObject& go) {
