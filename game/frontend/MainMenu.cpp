@@ -31,6 +31,7 @@ void MainMenu::describe(Describe<MainMenu>& d) {
       .SX_FIELD(SelectGameBtn)
       .SX_FIELD(volImg)
       .SX_FIELD(rateUrl)
+      .SX_FIELD(moreGamesUrl)
       .SX_OP(ExitWindow)
       .SX_OP(RateNow)
       .SX_OP(Ratelater)
@@ -50,7 +51,8 @@ void MainMenu::describe(Describe<MainMenu>& d) {
       .SX_OP(ChangeName)
       .SX_OP(SaveName)
       .SX_OP(triggerAudio)
-      .SX_OP(Hide);
+      .SX_OP(Hide)
+      .SX_OP(MoreGames);
 }
 
 namespace {
@@ -201,4 +203,8 @@ void MainMenu::Hide() {
   if (AndroidTool* bridge = AndroidTool::single()) bridge->YinSiButton();
 }
 
+}  // namespace sx
+
+namespace sx {
+void MainMenu::MoreGames() { UrlOpener::of(engine()).open(moreGamesUrl); }
 }  // namespace sx

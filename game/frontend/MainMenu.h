@@ -29,6 +29,7 @@ public:
   std::vector<std::string> volImg;       // [0] sound off, [1] sound on
   Ref<gameStartPoint> start;     // the panel switcher, found at creation
   std::string rateUrl;           // the store page to rate the game on; empty opens nothing
+  std::string moreGamesUrl;      // the studio's other games; empty opens nothing
 
   static void describe(Describe<MainMenu>& d);
 
@@ -55,6 +56,7 @@ public:
   void SaveName();
   void triggerAudio();
   void Hide();
+  void MoreGames();
 
   // False for a second menu of the same scene, which skipped the creation steps.
   bool initialised() const { return initialised_; }
