@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "engine/audio/SdlAudio.h"
@@ -17,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetInput.h"
 #include "engine/render/Window.h"
+#include "engine/scene/Reload.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UISystem.h"
 #include "platform/TouchControls.h"
@@ -50,6 +53,18 @@ void drawTouchControls(Engine& engine, CanvasPainter& p) {
     p.sprite(b.rect, "touch_ring", b.pressed ? Color{1, 0.8f, 0.4f, 1} : Color{1, 1, 1, 0.75f});
     if (b.label) p.text(*b.label, b.rect, std::min(b.rect.height * 0.3f, 26.0f), TextAnchor::MiddleCenter, {1, 1, 1, 0.95f});
   }
+}
+
+// A content mistake met while playing in a window, shown over the game until the next reload.
+void drawContentError(const std::string& message, CanvasPainter& p) {
+  if (message.empty()) return;
+  constexpr size_t kLine = 120;  // characters per line at this size
+  std::vector<std::string> lines{"Content error (fix the file, then F5 reloads):"};
+  for (size_t i = 0; i < message.size(); i += kLine) lines.push_back(message.substr(i, kLine));
+  float h = 28.0f * float(lines.size()) + 20;
+  p.rect({20, 700 - h, 1240, h}, {0.45f, 0.05f, 0.05f, 0.9f});
+  for (size_t i = 0; i < lines.size(); ++i)
+    p.text(lines[i], {36, 700 - 38 - 28.0f * float(i), 1210, 28}, 18, TextAnchor::MiddleLeft, {1, 1, 1, 1});
 }
 
 struct LogFile {
@@ -153,6 +168,7 @@ int runGame(const std::vector<std::string>& args) {
   installModules(engine);
 
   Renderer* renderer = nullptr;
+  std::string contentError;  // shown over the game in a window
   if (window) {
     WidgetInput& widgets = engine.addModule<WidgetInput>(engine);
     widgets.onFocusChanged = [](bool on) {
@@ -168,6 +184,7 @@ int runGame(const std::vector<std::string>& args) {
     // Headless, only the frame that is saved gets drawn.
     renderer->enabled = !o.headless;
     renderer->addOverlay([&engine](CanvasPainter& p) { drawTouchControls(engine, p); });
+    renderer->addOverlay([&contentError](CanvasPainter& p) { drawContentError(contentError, p); });
   }
   // Keyboard, mouse, fingers and the on-screen controls, fed by the window's events.
   if (renderer && !o.headless) {
@@ -222,6 +239,11 @@ int runGame(const std::vector<std::string>& args) {
     shotTaken = true;
   };
   auto frameDone = [&] {
+    if (!engine.fatalError().empty() && !o.headless) {
+      // In a window a designer fixes the file and reloads; the scene that ran goes on.
+      contentError = engine.fatalError();
+      engine.clearFatalError();
+    }
     if (!engine.fatalError().empty()) {
       std::fprintf(stderr, "stomrax: %s\n", engine.fatalError().c_str());
       code = 1;
@@ -251,6 +273,11 @@ int runGame(const std::vector<std::string>& args) {
       engine.step(float(dt));
       if (!frameDone()) break;
       if (engine.input().getKeyDown(KeyCode::F11)) win.setFullscreen(!win.fullscreen());
+      if (engine.input().getKeyDown(KeyCode::F5)) {
+        std::string err;
+        contentError = reloadActiveScene(engine, &err) ? std::string() : err;
+        if (!contentError.empty()) engine.log().error(contentError);
+      }
       win.swap();
     }
   }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/Layers.h"
+#include "engine/core/Tags.h"
 #include "engine/gui/DrawList.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
@@ -46,6 +47,7 @@ Engine::Engine(EngineConfig config)
   gui_ = std::make_unique<DrawList>();
   std::string err;
   if (!Layers::load(config_.content / "layers.json", &err)) log_.error(err);
+  if (!Tags::load(config_.content / "tags.json", &err)) log_.error(err);
   loadBuildList(nullptr);
 }
 

@@ -109,6 +109,12 @@ public:
 
   // Templates (prefabs) from content/prefabs, by name or resource path ("Prefab/UIPrefab/ChestTouch").
   GameObject* loadPrefab(std::string_view name, std::string* error = nullptr);
+  // Prefabs and assets are read from their files again when next asked for (copies already
+  // made keep what they were made from).
+  void forgetLoadedFiles() {
+    prefabs_.clear();
+    assets_.clear();
+  }
 
   // The frame loop.
   void step(float dt);
@@ -117,6 +123,7 @@ public:
   bool quitRequested() const { return quit_; }
   // The most recent fatal content error (a scene that failed to load).
   const std::string& fatalError() const { return fatalError_; }
+  void clearFatalError() { fatalError_.clear(); }
 
   // Scenes. Requests take effect at the end of the frame; the last request of a frame wins.
   bool loadBuildList(std::string* error = nullptr);

@@ -1,5 +1,8 @@
 #include "engine/reflect/Context.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/GameObject.h"
 
 namespace sx {
@@ -41,7 +44,37 @@ LoadContext::Scope::Scope(LoadContext& c, size_t index) : c_(c), len_(c.path.siz
 LoadContext::Scope::~Scope() { c_.path.resize(len_); }
 
 void LoadContext::defer(std::string target, std::function<bool(GameObject*, std::string&)> set) {
-  pending.push_back(Pending{std::move(target), path, std::move(set)});
+  pending.push_back(Pending{std::move(target), path, file, std::move(set)});
+}
+
+static size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      bool same = std::tolower((unsigned char)a[i - 1]) == std::tolower((unsigned char)b[j - 1]);
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string candidates(std::string_view wrong, const std::vector<std::string>& names) {
+  constexpr size_t shortList = 8, closest = 5;
+  std::vector<std::string> pick = names;
+  if (pick.size() > shortList) {
+    std::stable_sort(pick.begin(), pick.end(), [&](const std::string& x, const std::string& y) {
+      return editDistance(wrong, x) < editDistance(wrong, y);
+    });
+    pick.resize(closest);
+  }
+  std::string out;
+  for (auto& n : pick) out += (out.empty() ? "" : ", ") + n;
+  return out;
 }
 
 std::string SaveContext::pathOf(const Object* o) const {

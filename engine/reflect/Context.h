@@ -26,6 +26,8 @@ public:
 };
 
 std::string jsonKind(const Json& j);
+// The names a mistyped one was most likely meant to be: all of a short list, else the closest few.
+std::string candidates(std::string_view wrong, const std::vector<std::string>& names);
 
 class LoadContext {
 public:
@@ -55,6 +57,7 @@ public:
   struct Pending {
     std::string target;    // object path as written
     std::string jsonPath;  // where it was written
+    std::string file;      // in which file (scenes include others)
     std::function<bool(GameObject*, std::string& error)> set;
   };
   std::vector<Pending> pending;

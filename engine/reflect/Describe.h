@@ -12,6 +12,7 @@
 #include <array>
 #include <tuple>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -38,6 +39,20 @@ struct FieldBase {
   virtual void copy(void* dst, const void* src, const CopyMap& map) const = 0;
   // Re-points references in place.
   virtual void remap(void* obj, const CopyMap& map) const = 0;
+  // Lists only: sized before their elements are read one by one (records over parallel lists).
+  virtual bool isList() const { return false; }
+  virtual void resizeList(void* obj, size_t n) const {}
+  virtual void loadElement(void* obj, size_t i, const Json& j, LoadContext& ctx) const {}
+};
+
+template <class M>
+struct ListTraits {
+  static constexpr bool isList = false;
+};
+template <class E>
+struct ListTraits<std::vector<E>> {
+  static constexpr bool isList = !std::is_same_v<E, bool>;
+  using Element = E;
 };
 
 template <class C, class M>
@@ -55,6 +70,20 @@ struct TypedField final : FieldBase {
     Codec<M>::remap(d, map);
   }
   void remap(void* obj, const CopyMap& map) const override { Codec<M>::remap(static_cast<C*>(obj)->*member, map); }
+  bool isList() const override { return ListTraits<M>::isList; }
+  void resizeList(void* obj, size_t n) const override {
+    if constexpr (ListTraits<M>::isList) (static_cast<C*>(obj)->*member).resize(n);
+  }
+  void loadElement(void* obj, size_t i, const Json& j, LoadContext& ctx) const override {
+    if constexpr (ListTraits<M>::isList) Codec<typename ListTraits<M>::Element>::load(j, (static_cast<C*>(obj)->*member)[i], ctx);
+  }
+};
+
+// Parallel lists written one record per entry: "quests": [{"objective": "...", "kills": 3}, ...]
+// fills QuestObjective[i] and EnemyKillInLevel[i]. The lists stay what the class holds.
+struct RecordList {
+  std::string name;
+  std::vector<std::pair<std::string, const FieldBase*>> columns;  // record member, list field
 };
 
 enum class CallResult { Done, NoSuchOperation, BadArgument };
@@ -100,6 +129,7 @@ struct TypeInfo {
   std::string name;
   std::vector<std::unique_ptr<FieldBase>> fields;
   std::vector<std::unique_ptr<OpBase>> ops;
+  std::vector<RecordList> recordLists;
   unsigned hooks = 0;                       // lifecycle hooks the class overrides
   Component* (*create)() = nullptr;         // components only
   void* (*self)(Component*) = nullptr;      // address the field accessors expect
@@ -110,6 +140,11 @@ struct TypeInfo {
   const FieldBase* field(std::string_view n) const {
     for (auto& f : fields)
       if (f->name == n) return f.get();
+    return nullptr;
+  }
+  const RecordList* recordList(std::string_view n) const {
+    for (auto& r : recordLists)
+      if (r.name == n) return &r;
     return nullptr;
   }
   const OpBase* op(int nameId) const {
@@ -154,6 +189,19 @@ public:
     o->nameId = internName(name);
     o->fn = fn;
     info_.ops.push_back(std::move(o));
+    return *this;
+  }
+
+  // Declares records over list fields declared before: .records("quests", {{"objective", "QuestObjective"}}).
+  Describe& records(std::string_view name, std::initializer_list<std::pair<const char*, const char*>> columns) {
+    RecordList r;
+    r.name = std::string(name);
+    for (auto& [member, fieldName] : columns) {
+      const FieldBase* f = info_.field(fieldName);
+      if (!f || !f->isList()) throw std::logic_error("records \"" + r.name + "\": \"" + fieldName + "\" is not a list field");
+      r.columns.emplace_back(member, f);
+    }
+    info_.recordLists.push_back(std::move(r));
     return *this;
   }
 

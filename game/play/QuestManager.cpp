@@ -71,6 +71,13 @@ void QuestManager::describe(Describe<QuestManager>& d) {
       .SX_FIELD(textureValue)
       .SX_FIELD(obj)
       .SX_FIELD(ad)
+      // One record per quest in scene files, filling the parallel lists above.
+      .records("quests", {{"quest", "Quest"},
+                          {"objective", "QuestObjective"},
+                          {"start", "activePlayerAt"},
+                          {"kills", "EnemyKillInLevel"},
+                          {"destroy", "ObjectsDestroyInLevel"},
+                          {"score", "ScoreInLevel"}})
       .SX_OP(StartGame)
       .SX_OP(NextQuest)
       .SX_OP(RetryQuest)

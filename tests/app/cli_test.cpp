@@ -67,7 +67,7 @@ TEST_F(Cli, ABadScriptLineIsNamedByItsNumber) {
 TEST_F(Cli, AContentErrorExitsNonZeroNamingFileAndPath) {
   Outcome r = stomrax(base() + " --scene Bad --frames 1");
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.output.find("scenes/Bad.json: objects[1].components[0].maxHealth: unknown field of PrefCounter"),
+  EXPECT_NE(r.output.find("scenes/Bad.json: objects[1].components[0].maxHealth: unknown field \"maxHealth\" of PrefCounter, expected one of key"),
             std::string::npos)
       << r.output;
   r = stomrax(base() + " --scene Missing --frames 1");

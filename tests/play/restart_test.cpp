@@ -10,13 +10,13 @@
 namespace sx::test {
 namespace {
 
-// Runs the game headless on the test level with a script; returns the dumped scene.
+// Runs the game headless on the test level, with its stomp buttons, and a script; returns the dumped scene.
 Json play(const std::filesystem::path& data, const std::string& extra, const std::string& script) {
   auto scriptFile = data.parent_path() / (data.filename().string() + ".script");
   auto dumpFile = data.parent_path() / (data.filename().string() + ".dump.json");
   std::ofstream(scriptFile) << script;
   std::string cmd = std::string(STOMRAX_BINARY) + " --headless --seed 5 --data-dir " + data.string() +
-                    " --scene TestLevel --seconds 10 " + extra + " --script " + scriptFile.string() +
+                    " --content " + contentWithExits().string() + " --scene TestLevelStomp --seconds 10 " + extra + " --script " + scriptFile.string() +
                     " --dump " + dumpFile.string() + " --log " + (data.parent_path() / "restart.log").string();
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(dumpFile);
@@ -42,7 +42,7 @@ TEST(Restart, CoinsAndPreferencesSurviveARestartOfTheProcess) {
   // Quest index 1: brief, start, stomp both robots, complete, reward.
   Json first = play(data, "--level 2",
                     R"({"at": 2.5, "click": "MainCanvas/InstructionPanel/Start"}
-{"at": 3.0, "click": "MainCanvas/Debug/StompQuest2"}
+{"at": 3.0, "click": "Debug/StompQuest2"}
 {"at": 9.5, "quit": true}
 )");
   ASSERT_EQ(field(first, "QuestManager", "QuestManager", "currentQuest"), 1);
@@ -57,7 +57,7 @@ TEST(Restart, CoinsAndPreferencesSurviveARestartOfTheProcess) {
 {"at": 2.7, "click": "MainCanvas/GameBtns/Pause"}
 {"at": 2.9, "click": "MainCanvas/PausePanel/Save"}
 {"at": 4.5, "click": "MainCanvas/PausePanel/Resume"}
-{"at": 6.0, "click": "MainCanvas/Debug/StompQuest2"}
+{"at": 6.0, "click": "Debug/StompQuest2"}
 {"at": 9.5, "quit": true}
 )");
   EXPECT_EQ(field(second, "QuestManager", "QuestManager", "currentQuest"), 1) << "CurrentLevel was read back";

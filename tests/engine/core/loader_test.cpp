@@ -87,7 +87,7 @@ TEST_F(Loader, EveryMistakeNamesTheFileThePathAndWhatWasExpected) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
        "bad.json: objects[0].components[0].type: unknown component type \"Nope\""},
       {R"({"objects": [{"name": "A"}, {"components": [{"type": "Stats"}, {"type": "Stats", "maxHP": 3}]}]})",
-       "bad.json: objects[1].components[1].maxHP: unknown field of Stats"},
+       "bad.json: objects[1].components[1].maxHP: unknown field \"maxHP\" of Stats, expected one of maxHealth"},
       {R"({"objects": [{"components": [{"type": "Stats", "maxHealth": "lots"}]}]})",
        "bad.json: objects[0].components[0].maxHealth: expected an integer, got a string"},
       {R"({"objects": [{"components": [{"type": "Stats", "offset": [1, "x", 3]}]}]})",
