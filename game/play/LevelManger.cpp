@@ -32,6 +32,12 @@ void LevelManger::Start() { GameAdManager::NewScene(); }
 
 void LevelManger::MakeSingleton() {
   LevelManger* shared = ins.get();
+  if (shared && shared != this && &shared->engine() == &engine() && shared->fileName != fileName) {
+    // Another level set (its own record): its buttons and its levels' results belong to this
+    // manager, so it takes over; the other set's record stays saved for its next visit.
+    engine().destroy(shared->gameObject());
+    shared = nullptr;
+  }
   if (shared && shared != this && &shared->engine() == &engine()) {
     // This scene's manager still builds its buttons and reads the record; it goes at the end
     // of the frame.

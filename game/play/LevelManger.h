@@ -2,7 +2,8 @@
 // The level manager of a level-selection scene: builds one button per level, keeps the level
 // progress record (unlocks and stars), records a completed level, resets progress and returns to
 // the main menu. The first one created is shared and survives scene changes, so a level scene's
-// quest driver can report to it; the buttons always read the shared one.
+// quest driver can report to it; the buttons always read the shared one. Each level set keeps
+// its own record (fileName): a manager of another set replaces the shared one.
 //
 // `Levels` sits on every level button, whose object name is its level number ("1", "2"...): it
 // shows the level's lock, number, stars and the marker of the level reached, and starts it.

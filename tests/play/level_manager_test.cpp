@@ -233,3 +233,31 @@ TEST(LevelManager, ARecordForFewerLevelsGrowsToTheSetKeepingItsProgress) {
 
 }  // namespace
 }  // namespace sx::test
+
+namespace sx::test {
+namespace {
+
+TEST(LevelManager, EachLevelSetKeepsItsOwnRecordAndManager) {
+  Screens s("LevelSelection-city");
+  s.step();
+  LevelManger* city = LevelManger::ins.get();
+  ASSERT_TRUE(city);
+  s.prefs().setInt("Complete", 1);
+  city->LevelCompleted(3);
+  s.step(2);
+  EXPECT_EQ(LevelManger::ins.get(), city) << "a later visit of the same set keeps the shared manager";
+
+  s.add(R"({"objects": [{"name": "JungleManager", "components": [{"type": "LevelManger", "TotalLevels": 3, "fileName": "LevelData-jungle"}]}]})");
+  s.step();
+  LevelManger* jungle = LevelManger::ins.get();
+  ASSERT_TRUE(jungle);
+  EXPECT_NE(jungle, city);
+  EXPECT_EQ(jungle->TotalLevels, 3);
+  EXPECT_EQ(s.engine->findObjectsOfType<LevelManger>().size(), 1u);
+  EXPECT_EQ(LevelData::load(s.prefs(), "LevelData-jungle")->Levels, (std::vector<bool>{true, false, false}));
+  EXPECT_TRUE(LevelData::load(s.prefs(), "LevelData")->Levels[1]) << "the city's progress is untouched";
+  EXPECT_EQ(LevelData::load(s.prefs(), "LevelData")->Levels.size(), 20u);
+}
+
+}  // namespace
+}  // namespace sx::test
