@@ -82,7 +82,7 @@ void Purchasing::openDialog(const std::string& product) {
   bg->color = Color(0.97f, 0.97f, 1.0f);
 
   auto title = titles.find(product);
-  label(e, "Title", panel, "Buy " + (title != titles.end() ? title->second : "\"" + product + "\"") + "?", 38, {0, 95}, {580, 60},
+  label(e, "Title", panel, title != titles.end() ? title->second + "?" : "Buy \"" + product + "\"?", 38, {0, 95}, {580, 60},
         Color(0.12f, 0.14f, 0.22f));
   auto price = prices.find(product);
   label(e, "Price", panel, price != prices.end() ? price->second : std::string("Store purchase"), 28, {0, 30}, {580, 44},

@@ -34,8 +34,9 @@ public:
   std::deque<PurchaseAnswer> answers;  // decide the coming purchases without a dialog
   std::string failText = "The store could not be reached.";
   std::string cancelText = "Purchase cancelled.";
-  std::map<std::string, std::string, std::less<>> titles;  // shown in the dialog instead of the id
-  std::map<std::string, std::string, std::less<>> prices;  // shown under the title, e.g. "1.99 EUR"
+  // The store's catalogue as the dialog shows it: a title instead of the id, a price under it.
+  std::map<std::string, std::string, std::less<>> titles{{"no_ads", "Remove ads"}};
+  std::map<std::string, std::string, std::less<>> prices{{"no_ads", "1.99 EUR, once"}};
 
   // Starts a purchase. While one is waiting for its answer, another fails at once.
   void purchaseProduct(std::string_view productId);

@@ -257,6 +257,12 @@ TEST(MainMenu, RatingPrivacyAndExitReachThePlatform) {
   m.RateNow();
   EXPECT_EQ(UrlOpener::of(*s.engine).opened().size(), 1u) << "an empty address opens nothing";
 
+  m.MoreGames();
+  EXPECT_EQ(UrlOpener::of(*s.engine).opened().size(), 1u) << "no more-games address in this layout";
+  m.moreGamesUrl = "https://example.org/games";
+  m.MoreGames();
+  EXPECT_EQ(UrlOpener::of(*s.engine).opened().back(), "https://example.org/games");
+
   m.Hide();
   EXPECT_EQ(AndroidActivity::of(*s.engine).count("Hide"), 1);
   EXPECT_TRUE(s.logged("隐私政策"));

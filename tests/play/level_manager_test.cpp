@@ -134,6 +134,21 @@ TEST(LevelManager, CompletingTheLastLevelUnlocksNothingAndOutOfRangeLevelsChange
   }
 }
 
+TEST(LevelManager, CompletedRecordsTheLevelReachedAtCreation) {
+  Selection sel;
+  LevelData rec(std::vector<int>(kLevels, 0), 0, {true, true, true, false, false, false, false, false, false, false, false, false, false,
+                                                   false, false, false, false, false, false, false}, false);
+  rec.save(sel.s.prefs(), "LevelData");
+  sel.open();
+  sel.s.prefs().setInt("Complete", 9);  // not read by Completed
+  sel.manager().Completed(2);
+  auto after = sel.record();
+  EXPECT_EQ(after->Stars[2], 2);
+  EXPECT_TRUE(after->Levels[3]);
+  EXPECT_FALSE(after->Levels[9]);
+  EXPECT_TRUE(sel.s.logged("3"));
+}
+
 TEST(LevelManager, ResetLeavesLevelOneAndTheNextManagerRebuildsTheRecord) {
   Selection sel;
   LevelData played(std::vector<int>(kLevels, 2), 40, std::vector<bool>(kLevels, true), false);
