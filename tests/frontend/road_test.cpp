@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Screens.h"
+#include "engine/ui/RectTransform.h"
 #include "game/frontend/gameStartPoint.h"
 
 namespace sx::test {
@@ -27,6 +28,31 @@ struct Game {
   std::unique_ptr<Engine> engine;
 };
 
+// A player's tap on the middle of an object; true when it pressed a button.
+bool tapOn(Game& g, const std::string& path) {
+  GameObject* go = g.engine->find(path);
+  if (!go) return false;
+  Rect r = uiRectOf(*go);
+  bool pressed = UISystem::of(*g.engine).click({r.x + r.width / 2, r.y + r.height / 2});
+  g.step(2);
+  return pressed;
+}
+
+TEST(Road, TheJungleButtonIsUnderItsLockUntilTheSetIsOpen) {
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open);
+    Game g;
+    if (open) g.engine->prefs().setInt("jungleLock", 1);
+    std::string err;
+    ASSERT_TRUE(g.engine->loadSceneNow("MainMenu", &err)) << err;
+    g.step();
+    g.click("Canvas/Daily/Panel/Close");
+    ASSERT_TRUE(g.click("Canvas/Main/Shop"));
+    EXPECT_EQ(tapOn(g, "Canvas/Shop/Jungle"), open);
+    EXPECT_EQ(g.engine->activeSceneName(), open ? "LevelSelection-jungle" : "MainMenu");
+  }
+}
+
 TEST(Road, EveryScreenOfTheBuildLoadsAndRuns) {
   for (const char* scene : {"Consent", "Start", "MainMenu", "LevelSelection-city", "LevelSelection-jungle", "Loading", "jungle"}) {
     SCOPED_TRACE(scene);
@@ -49,12 +75,12 @@ TEST(Road, FromTheConsentScreenIntoTheFirstJungleLevel) {
   for (int i = 0; i < 150 && g.engine->activeSceneName() == "Consent"; ++i) g.step();
   ASSERT_EQ(g.engine->activeSceneName(), "Start");
   ASSERT_TRUE(g.click("Canvas/Policy/Panel/Agree"));
+  g.engine->prefs().setInt("jungleLock", 1);  // as the city's fifth level leaves it
   ASSERT_TRUE(g.click("Canvas/StartButton"));
   ASSERT_EQ(g.engine->activeSceneName(), "MainMenu");
-  g.engine->prefs().setInt("jungleLock", 1);  // as the city's fifth level leaves it
   g.click("Canvas/Daily/Panel/Close");
   ASSERT_TRUE(g.click("Canvas/Main/Shop"));
-  ASSERT_TRUE(g.click("Canvas/Shop/Jungle"));
+  ASSERT_TRUE(tapOn(g, "Canvas/Shop/Jungle"));
   ASSERT_EQ(g.engine->activeSceneName(), "LevelSelection-jungle");
   EXPECT_EQ(g.engine->prefs().getString("sceneIndex"), "jungle");
   ASSERT_TRUE(g.click("Canvas/Path/Top/1"));
