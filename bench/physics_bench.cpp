@@ -140,7 +140,7 @@ struct EngineScene {
   std::vector<CharacterController*> walkers;
   long long steps = 0;
 
-  explicit EngineScene(bool awake) : engine(config()), physics(installPhysics(engine)) {
+  explicit EngineScene(bool awake) : engine(config()), physics(engine.physics()) {
     for (int i = 0; i < kTilesX; ++i)
       for (int j = 0; j < kTilesZ; ++j) {
         GameObject* go = engine.createObject("Tile");

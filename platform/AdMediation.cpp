@@ -34,17 +34,24 @@ void AdMediation::loadRewardedVideo(int slot) { loaded_.push_back(slot); }
 
 int AdMediation::addRewardedVideoCompleted(std::function<void()> handler) {
   int token = nextToken_++;
-  handlers_[token] = std::move(handler);
+  (*handlers_)[token] = std::move(handler);
   return token;
 }
 
-void AdMediation::removeRewardedVideoCompleted(int token) { handlers_.erase(token); }
+void AdMediation::removeRewardedVideoCompleted(int token) { handlers_->erase(token); }
+
+Subscription AdMediation::subscribeRewardedVideoCompleted(std::function<void()> handler) {
+  int token = addRewardedVideoCompleted(std::move(handler));
+  return Subscription([weak = std::weak_ptr<Handlers>(handlers_), token] {
+    if (auto handlers = weak.lock()) handlers->erase(token);
+  });
+}
 
 void AdMediation::reportRewardedVideoCompleted() {
   // Handlers may subscribe or unsubscribe while they run: work on a copy.
-  auto handlers = handlers_;
+  Handlers handlers = *handlers_;
   for (auto& [token, h] : handlers)
-    if (handlers_.count(token) && h) h();
+    if (handlers_->count(token) && h) h();
 }
 
 int AdMediation::shownAt(int slot) const { return int(std::count(shown_.begin(), shown_.end(), slot)); }

@@ -7,6 +7,7 @@
 // Showing an interstitial records its slot; headless that is all it does.
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -38,6 +39,8 @@ public:
   // The rewarded-video-completed event. add() returns a token for remove().
   int addRewardedVideoCompleted(std::function<void()> handler);
   void removeRewardedVideoCompleted(int token);
+  // add() with its remove() tied to the result; it may outlive the SDK.
+  Subscription subscribeRewardedVideoCompleted(std::function<void()> handler);
   // The SDK reporting a rewarded video watched to its end: runs every handler.
   void reportRewardedVideoCompleted();
 
@@ -54,7 +57,8 @@ private:
   bool consent_ = false;
   std::map<int, bool> interstitialReady_, rewardedReady_;
   std::vector<int> shown_, loaded_;
-  std::map<int, std::function<void()>> handlers_;
+  using Handlers = std::map<int, std::function<void()>>;
+  std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
   int nextToken_ = 1;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Template.h"
 
 namespace sx {
 
@@ -54,6 +55,16 @@ CallResult Component::call(std::string_view name, const Value& arg) {
   const OpBase* o = type_->op(name);
   if (!o) return CallResult::NoSuchOperation;
   return o->call(type_->self(this), this, arg);
+}
+
+Ref<GameObject> Component::instantiate(const Template& original, Vector3 position, Quaternion rotation,
+                                       Transform* parent) const {
+  return engine().instantiate(original, position, rotation, parent);
+}
+
+void Component::keepWhileEnabled(Subscription s) {
+  if (!enableCalled_ || destroyQueued_) return;  // s ends here
+  subscriptions_.push_back(std::move(s));
 }
 
 void startRoutineFromCall(Component* self, Routine&& r) { self->startRoutine(std::move(r)); }

@@ -1,8 +1,10 @@
 #pragma once
 // Components: behaviour attached to a GameObject, called by the engine at fixed moments.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -14,7 +16,10 @@ namespace sx {
 class Engine;
 class GameObject;
 class Transform;
+class Template;
 class Collider;
+struct Vector3;
+struct Quaternion;
 struct Collision;
 struct ControllerColliderHit;
 
@@ -25,6 +30,34 @@ enum Hook : unsigned {
   HookOnGUI = 1u << 3,
 };
 inline constexpr int HookListCount = 4;
+
+// A handler registered with an outside event (an SDK callback list): removing it is left to
+// this object, so it cannot outlive what it calls. Ends on reset(), on reassignment and when
+// it goes out of scope.
+class Subscription {
+public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+  Subscription(Subscription&& o) noexcept : cancel_(std::exchange(o.cancel_, nullptr)) {}
+  Subscription& operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+      reset();
+      cancel_ = std::exchange(o.cancel_, nullptr);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { reset(); }
+
+  void reset() {
+    if (auto c = std::exchange(cancel_, nullptr)) c();
+  }
+  bool active() const { return bool(cancel_); }
+
+private:
+  std::function<void()> cancel_;
+};
 
 class Component : public Object {
 public:
@@ -79,6 +112,15 @@ public:
   // Calls a declared operation of this component by name; false when it has none.
   CallResult call(std::string_view op, const Value& arg = {});
 
+  // A copy of the template at a place, as Engine::instantiate; empty for an empty template.
+  Ref<GameObject> instantiate(const Template& original, Vector3 position, Quaternion rotation,
+                              Transform* parent = nullptr) const;
+
+  // Keeps an event subscription while this component is enabled: it ends when the component is
+  // disabled, its object deactivated or either destroyed, so subscribe again in OnEnable. Made
+  // while the component is not enabled, it ends at once.
+  void keepWhileEnabled(Subscription s);
+
 private:
   friend class Engine;
   friend class SceneLoader;
@@ -94,6 +136,7 @@ private:
   bool destroyQueued_ = false;
   int hookSlot_[HookListCount] = {-1, -1, -1, -1};
   std::vector<RoutineHandle> routineSlots_;
+  std::vector<Subscription> subscriptions_;
 };
 
 // Game behaviours; the name the game code reads best.

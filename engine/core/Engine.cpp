@@ -5,6 +5,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Tags.h"
+#include "engine/core/Template.h"
 #include "engine/gui/DrawList.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
@@ -171,6 +172,13 @@ GameObject* Engine::instantiate(const GameObject& original, Vector3 position, Qu
   return instantiateAt(original, parent, &position, &rotation);
 }
 
+Ref<GameObject> Engine::instantiate(const Template& original, Vector3 position, Quaternion rotation,
+                                    Transform* parent) {
+  const GameObject* go = original.get();
+  if (!go) return {};
+  return instantiateAt(*go, parent, &position, &rotation);
+}
+
 void Engine::destroy(Object* o, float delay) {
   if (!o) return;
   if (delay > 0) {
@@ -235,6 +243,7 @@ void Engine::destroyComponent(Component* c) {
   leaveHooks(c);
   if (c->startQueued_) std::erase(pendingStart_, c);
   if (c->awoken_) guarded(log_, c, "OnDestroy", [&] { c->OnDestroy(); });
+  endSubscriptions(c);
   auto& list = go->components_;
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == c) {
@@ -262,6 +271,7 @@ void Engine::destroyTree(GameObject* go) {
         c->destroyQueued_ = true;
         guarded(log_, c, "OnDestroy", [&] { c->OnDestroy(); });
       }
+      endSubscriptions(c);
     }
   }
   if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
@@ -378,6 +388,14 @@ void Engine::disableComponent(Component* c) {
   c->enableCalled_ = false;
   leaveHooks(c);
   guarded(log_, c, "OnDisable", [&] { c->OnDisable(); });
+  endSubscriptions(c);
+}
+
+void Engine::endSubscriptions(Component* c) {
+  // Ending one may run code that keeps another: take the list out first.
+  std::vector<Subscription> ending;
+  ending.swap(c->subscriptions_);
+  ending.clear();
 }
 
 void Engine::componentAdded(Component* c) {

@@ -21,6 +21,8 @@ class Prefs;
 class Input;
 class DrawList;
 class LoadContext;
+class Template;
+class PhysicsWorld;
 
 struct EngineConfig {
   std::filesystem::path content;  // empty: the installed or source content folder
@@ -59,6 +61,8 @@ public:
   Prefs& prefs() { return *prefs_; }
   Input& input() { return *input_; }
   DrawList& gui() { return *gui_; }
+  // The physics world, made on first use (defined with the physics module).
+  PhysicsWorld& physics();
 
   template <class M>
   M* module() const {
@@ -80,6 +84,9 @@ public:
   // inside the copy point into the copy. The copy's name ends in "(Clone)".
   GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);
   GameObject* instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+  // The same from a template field: an empty handle when the template names nothing.
+  Ref<GameObject> instantiate(const Template& original, Vector3 position, Quaternion rotation,
+                              Transform* parent = nullptr);
   // Destroyed at the end of this frame, or after `delay` scaled seconds.
   void destroy(Object* o, float delay = 0);
   // Kept through scene loads (roots only; a child's root is kept).
@@ -191,6 +198,7 @@ private:
   void deactivateTree(GameObject* go);
   void enableComponent(Component* c);
   void disableComponent(Component* c);
+  void endSubscriptions(Component* c);
   void joinHooks(Component* c);
   void leaveHooks(Component* c);
   void runHook(int hook);

@@ -60,7 +60,7 @@ void Collider::leaveWorldQuietly() {
 }
 
 void Collider::OnEnable() {
-  PhysicsWorld& w = installPhysics(engine());
+  PhysicsWorld& w = engine().physics();
   if (!world_) w.addCollider(this);
 }
 

@@ -26,9 +26,10 @@ struct PhysicsWorld::Bullet {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
-PhysicsWorld& installPhysics(Engine& engine) {
-  if (auto* w = engine.module<PhysicsWorld>()) return *w;
-  return engine.addModule<PhysicsWorld>(engine);
+// Defined here so that the core engine does not depend on the physics library.
+PhysicsWorld& Engine::physics() {
+  if (auto* w = module<PhysicsWorld>()) return *w;
+  return addModule<PhysicsWorld>(*this);
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_unique<Bullet>()) {

@@ -174,7 +174,4 @@ private:
   std::vector<Collider*> overlapScratch_;
 };
 
-// The physics module of this engine, created on first use.
-PhysicsWorld& installPhysics(Engine& engine);
-
 }  // namespace sx

@@ -104,7 +104,7 @@ void Rigidbody::validate(const Rigidbody& b, LoadContext& ctx) {
 }
 
 void Rigidbody::OnEnable() {
-  PhysicsWorld& w = installPhysics(engine());
+  PhysicsWorld& w = engine().physics();
   if (!world_) w.addBody(this);
 }
 

@@ -201,7 +201,7 @@ void StatusC::Death() {
   }
 
   if (deathBody && !self->compareTag("Untagged")) {
-    engine().instantiate(*deathBody.get(), transform()->position(), transform()->rotation());
+    instantiate(deathBody, transform()->position(), transform()->rotation());
     engine().destroy(self);
   } else {
     engine().log().info("no death body assigned to " + self->name, self->path());
@@ -228,7 +228,8 @@ Routine StatusC::LevelUp(int) {
 }
 
 void StatusC::spawnPopup(const Template& popup, const std::string& text) {
-  GameObject* p = engine().instantiate(*popup.get(), transform()->position(), transform()->rotation());
+  GameObject* p = instantiate(popup, transform()->position(), transform()->rotation());
+  if (!p) return;
   if (auto* label = p->getComponent<DamagePopupC>()) label->damage = text;
 }
 
@@ -254,9 +255,8 @@ bool StatusC::resisted(int resist) {
 }
 
 GameObject* StatusC::spawnEffect(const Template& effect, bool ownRotation) {
-  if (!effect) return nullptr;
   Quaternion rot = ownRotation ? transform()->rotation() : effect.rotation();
-  return engine().instantiate(*effect.get(), transform()->position(), rot, transform());
+  return instantiate(effect, transform()->position(), rot, transform());
 }
 
 void StatusC::endEffect(GameObject* effect) {

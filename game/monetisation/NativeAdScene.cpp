@@ -11,7 +11,7 @@ void NativeAdScene::Awake() {
   if (callToActionButton) callToActionButton->setActive(false);
 }
 
-void NativeAdScene::OnDestroy() {
+void NativeAdScene::Dispose() {
   nativeAd_.reset();
   ++disposals_;
   engine().log().info("NativeAdTest was destroyed!", gameObject()->path());

@@ -16,12 +16,14 @@ public:
   static inline Ref<NativeAdScene> ins;
 
   static void describe(Describe<NativeAdScene>& d) {
-    d.SX_FIELD(callToActionButton).SX_FIELD(active);
+    d.SX_FIELD(callToActionButton).SX_FIELD(active).SX_OP(Dispose);
   }
 
   void Awake() override;
-  // Dispose: releases the current ad, if any. Also called directly by the quest driver.
-  void OnDestroy() override;
+  // Releases the current ad, if any; the panel stays. The quest driver calls it when the pause
+  // panel closes, and destruction does it too.
+  void Dispose();
+  void OnDestroy() override { Dispose(); }
 
   bool hasAd() const { return bool(nativeAd_); }
   int disposals() const { return disposals_; }

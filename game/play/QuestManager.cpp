@@ -11,7 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
-#include "game/combat/AIsetC.h"
+#include "game/world/AIsetC.h"
 #include "game/combat/StatusC.h"
 #include "game/monetisation/AndroidTool.h"
 #include "game/monetisation/GameAdManager.h"
@@ -126,6 +126,7 @@ void QuestManager::Awake() { ins = this; }
 
 void QuestManager::Start() {
   ins = this;
+  checkQuestLists();
   show(OtherCam, false);
   MainCam = engine().findWithTag("MainCamera");
   show(QuestEndPanel, false);
@@ -146,16 +147,38 @@ void QuestManager::Start() {
   show(nativePnl, false);
 }
 
-void QuestManager::OnEnable() {
-  Ref<QuestManager> self = this;
-  videoToken_ = AdMediation::of(engine()).addRewardedVideoCompleted([self] {
-    if (self) self->videoWatched();
-  });
+void QuestManager::checkQuestLists() {
+  struct List {
+    const char* name;
+    size_t size;
+    const char* without;
+  };
+  const List lists[] = {
+      {"QuestObjective", QuestObjective.size(), "has no objective text"},
+      {"activePlayerAt", activePlayerAt.size(), "starts the player where it stands"},
+      {"EnemyKillInLevel", EnemyKillInLevel.size(), "cannot be completed"},
+      {"ObjectsDestroyInLevel", ObjectsDestroyInLevel.size(), "cannot be completed"},
+      {"ScoreInLevel", ScoreInLevel.size(), "cannot be completed"},
+  };
+  for (const List& l : lists)
+    if (l.size < Quest.size())
+      engine().log().warning("Please assign " + std::string(l.name) + " for every quest: " + std::to_string(l.size) +
+                                 " of " + std::to_string(Quest.size()) + "; a quest without one " + l.without,
+                             gameObject()->path());
 }
 
-void QuestManager::OnDisable() {
-  if (auto* ads = engine().module<AdMediation>()) ads->removeRewardedVideoCompleted(videoToken_);
-  videoToken_ = 0;
+bool QuestManager::goalsAssigned(int quest) const {
+  // A missing goal is not a goal of zero: such a quest would complete at once.
+  return quest >= 0 && quest < questCount() && quest < int(EnemyKillInLevel.size()) &&
+         quest < int(ObjectsDestroyInLevel.size()) && quest < int(ScoreInLevel.size());
+}
+
+void QuestManager::OnEnable() {
+  // Listens while enabled: a disabled or destroyed driver is never called.
+  Ref<QuestManager> self = this;
+  keepWhileEnabled(AdMediation::of(engine()).subscribeRewardedVideoCompleted([self] {
+    if (self) self->videoWatched();
+  }));
 }
 
 void QuestManager::placeOrbitCamera() {
@@ -254,7 +277,7 @@ void QuestManager::Update() {
 
   setText(CurrentScore, std::to_string(currentScore));
 
-  if (currentQuest >= 0 && currentQuest < questCount() && enemyDead >= entry(EnemyKillInLevel, currentQuest) &&
+  if (goalsAssigned(currentQuest) && enemyDead >= entry(EnemyKillInLevel, currentQuest) &&
       objectDestroyed >= entry(ObjectsDestroyInLevel, currentQuest) &&
       currentScore >= entry(ScoreInLevel, currentQuest) && !temp && !Failed) {
     temp = true;
@@ -326,7 +349,7 @@ void QuestManager::interstitial(int slot) {
 }
 
 void QuestManager::disposeNativeAd() {
-  if (NativeAdScene* n = NativeAdScene::ins.get()) n->OnDestroy();
+  if (NativeAdScene* n = NativeAdScene::ins.get()) n->Dispose();
 }
 
 void QuestManager::NextQuest() {

@@ -55,7 +55,6 @@ public:
   void Start() override;
   void Update() override;
   void OnEnable() override;
-  void OnDisable() override;
 
   // Controls.
   void StartGame();
@@ -86,6 +85,10 @@ public:
   int questCount() const { return int(Quest.size()); }
 
 private:
+  // Logs each per-quest list shorter than Quest.
+  void checkQuestLists();
+  // Every goal of the quest is set; a quest without them never completes.
+  bool goalsAssigned(int quest) const;
   void placeOrbitCamera();
   void interstitial(int slot);
   void disposeNativeAd();
@@ -93,8 +96,6 @@ private:
   static T entry(const std::vector<T>& list, int i, T fallback = T{}) {
     return i >= 0 && i < int(list.size()) ? list[size_t(i)] : fallback;
   }
-
-  int videoToken_ = 0;
 };
 
 }  // namespace sx

@@ -167,8 +167,9 @@ TEST(Panels, TheRemoveAdsOfferAndTheNativeAdPanelDoOnlyWhatTheLevelNeeds) {
   EXPECT_EQ(NativeAdScene::ins.get(), native);
   EXPECT_TRUE(engine.log().contains("Native ad ready to load."));
   EXPECT_FALSE(cta->activeSelf());
-  native->OnDestroy();  // disposed directly, as the quest driver does
+  native->Dispose();  // as the quest driver does when the pause panel closes
   EXPECT_EQ(engine.log().count("NativeAdTest was destroyed!"), 1);
+  EXPECT_EQ(NativeAdScene::ins.get(), native) << "the panel stays";
   engine.destroy(panel);
   engine.step(frame);
   EXPECT_EQ(engine.log().count("NativeAdTest was destroyed!"), 2);

@@ -51,7 +51,7 @@ inline void expectNear(Vector3 a, Vector3 b, float tolerance) {
 class PhysicsTest : public ::testing::Test {
 protected:
   Engine engine{configFor("physics")};
-  PhysicsWorld& world = installPhysics(engine);
+  PhysicsWorld& world = engine.physics();
 
   GameObject* CreateBox(const std::string& name, Vector3 position, Vector3 size = {1, 1, 1}, BodyKind body = BodyKind::None,
                         bool trigger = false) {

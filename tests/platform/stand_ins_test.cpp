@@ -60,6 +60,24 @@ TEST(AdMediationStandIn, TheRewardedEventReachesEveryListenerStillListening) {
   EXPECT_EQ(a, 2);
 }
 
+TEST(AdMediationStandIn, ARewardedSubscriptionRemovesItsHandlerAndMayOutliveTheSdk) {
+  int heard = 0;
+  Subscription kept;
+  {
+    Engine engine;
+    AdMediation& ads = AdMediation::of(engine);
+    Subscription s = ads.subscribeRewardedVideoCompleted([&] { ++heard; });
+    kept = ads.subscribeRewardedVideoCompleted([&] { heard += 10; });
+    ads.reportRewardedVideoCompleted();
+    EXPECT_EQ(heard, 11);
+    s.reset();
+    ads.reportRewardedVideoCompleted();
+    EXPECT_EQ(heard, 21) << "only the one still held is called";
+  }
+  kept.reset();  // the SDK went with its engine: ending is harmless
+  EXPECT_FALSE(kept.active());
+}
+
 class Receiver : public Behaviour {
 public:
   std::vector<std::string> got;

@@ -67,13 +67,15 @@ TEST(QuestFlow, OnlyEveryThirdQuestAfterTheFirstOffersTheRemovalOfAds) {
   lv.step();
   auto* offer = lv.qm->getComponent<RemoveAdsScript>();
   ASSERT_NE(offer, nullptr);
+  std::vector<int> offeredAt;
   for (int index = 0; index <= 12; ++index) {
-    SCOPED_TRACE(index);
     int before = offer->openPurchaseCalls;
     lv.qm->currentQuest = index;
     lv.qm->QuestCompleted();
-    EXPECT_EQ(offer->openPurchaseCalls - before, index != 0 && index % 3 == 0 ? 1 : 0);
+    if (offer->openPurchaseCalls != before) offeredAt.push_back(index);
   }
+  EXPECT_EQ(offeredAt, (std::vector<int>{3, 6, 9, 12}));
+  EXPECT_EQ(offer->openPurchaseCalls, 4) << "once each";
 }
 
 TEST(QuestFlow, AnOrdinaryQuestPays100To299MoreAndTheLastOnePays1000) {

@@ -2,13 +2,16 @@
 // revive and failure, and the player's tag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "LevelHarness.h"
 #include "engine/ui/Canvas.h"
-#include "game/combat/AIsetC.h"
+#include "game/world/AIsetC.h"
 #include "game/monetisation/AndroidTool.h"
 #include "game/monetisation/NativeAdScene.h"
+#include "platform/AdMediation.h"
 #include "platform/AndroidActivity.h"
 
 namespace sx::test {
@@ -102,21 +105,27 @@ TEST(QuestBriefing, WithoutALookAtObjectTheGameplayCameraShows) {
 }
 
 TEST(QuestSkin, TheSkinIndexRaisesManaAndAttackButNotHealth) {
-  for (int skin : {0, 1, 2, 5}) {
-    SCOPED_TRACE(skin);
-    Level lv({.texture = skin});
+  struct Case {
+    int skin;
+    int maxMana, addAtk, buffedAtk;
+  };
+  // The player's own 100 mana and 30 attack, 45 mana and 5 attack per skin index, a buff of 7.
+  const Case cases[] = {{0, 100, 30, 37}, {1, 145, 35, 42}, {2, 190, 40, 47}, {5, 325, 55, 62}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skin);
+    Level lv({.texture = c.skin});
     lv.step();
     StatusC* s = lv.player();
-    EXPECT_EQ(s->maxMana, 100 + 45 * skin);
-    EXPECT_EQ(s->addAtk, 30 + 5 * skin);
+    EXPECT_EQ(s->maxMana, c.maxMana);
+    EXPECT_EQ(s->addAtk, c.addAtk);
     EXPECT_EQ(s->maxHealth, 500);
     EXPECT_EQ(s->health, 500);
-    EXPECT_FLOAT_EQ(s->mana, float(s->maxMana));
+    EXPECT_FLOAT_EQ(s->mana, float(c.maxMana));
     // A buff recomputes the totals; the skin's share stays.
     s->ApplyBuff(3, 7, 0.5f);
-    EXPECT_EQ(s->addAtk, 37 + 5 * skin);
+    EXPECT_EQ(s->addAtk, c.buffedAtk);
     lv.simulate(0.6);
-    EXPECT_EQ(s->addAtk, 30 + 5 * skin);
+    EXPECT_EQ(s->addAtk, c.addAtk);
   }
 }
 
@@ -226,6 +235,79 @@ TEST(QuestRevive, ARefusedRevivePaysTheScoreAndNoCompletionFollows) {
   EXPECT_EQ(lv.coins(), 230);
   EXPECT_TRUE(lv.player()->dead) << "the late video report revives nobody";
   EXPECT_TRUE(on(lv.qm->FailurePanel));
+}
+
+TEST(QuestRevive, TheSdkVideoReportRevivesOnlyWhileTheDriverIsEnabled) {
+  for (bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "driver destroyed" : "driver disabled");
+    Level lv;
+    lv.step();
+    lv.startPlaying();
+    killPlayer(lv);
+    Ref<QuestManager> driver = lv.qm;
+    Ref<GameObject> revivePanel = lv.qm->RevivePanel;
+    driver->ad = 1;  // a revive video asked for, reported by the SDK alone
+    if (destroyed) lv.engine->destroy(driver.get());
+    else driver->setEnabled(false);
+    lv.step();
+    AdMediation::of(*lv.engine).reportRewardedVideoCompleted();
+    lv.step(2);
+    EXPECT_TRUE(lv.player()->dead) << "nothing was called";
+    EXPECT_TRUE(on(revivePanel));
+    if (destroyed) {
+      EXPECT_FALSE(driver);
+      continue;
+    }
+    EXPECT_EQ(driver->ad, 1) << "the request is still open";
+    driver->setEnabled(true);
+    AdMediation::of(*lv.engine).reportRewardedVideoCompleted();
+    lv.step(2);
+    EXPECT_FALSE(lv.player()->dead) << "enabled again, the driver listens again";
+    EXPECT_EQ(lv.player()->health, 200);
+    EXPECT_FALSE(on(revivePanel));
+  }
+}
+
+TEST(QuestLists, AShortListIsReportedAndAQuestWithoutItsGoalNeverCompletes) {
+  struct Case {
+    const char* list;
+    std::function<void(QuestManager&)> cut;  // leaves entries for the first two quests of three
+    bool isGoal;
+  };
+  const Case cases[] = {
+      {"QuestObjective", [](QuestManager& q) { q.QuestObjective.resize(2); }, false},
+      {"activePlayerAt", [](QuestManager& q) { q.activePlayerAt.resize(2); }, false},
+      {"EnemyKillInLevel", [](QuestManager& q) { q.EnemyKillInLevel.resize(2); }, true},
+      {"ObjectsDestroyInLevel", [](QuestManager& q) { q.ObjectsDestroyInLevel.resize(2); }, true},
+      {"ScoreInLevel", [](QuestManager& q) { q.ScoreInLevel.resize(2); }, true},
+  };
+  const char* lists[] = {"QuestObjective", "activePlayerAt", "EnemyKillInLevel", "ObjectsDestroyInLevel", "ScoreInLevel"};
+  for (const auto& c : cases)
+    for (int level : {1, 3}) {
+      SCOPED_TRACE(std::string(c.list) + ", level " + std::to_string(level));
+      Level lv({.currentLevel = level});
+      c.cut(*lv.qm);
+      lv.step();
+      for (const char* l : lists)
+        EXPECT_EQ(lv.engine->log().count(std::string("Please assign ") + l + " "), l == std::string(c.list) ? 1 : 0) << l;
+      auto line = std::find_if(lv.engine->log().lines().begin(), lv.engine->log().lines().end(),
+                               [&](const LogLine& x) { return x.text.find(c.list) != std::string::npos; });
+      ASSERT_NE(line, lv.engine->log().lines().end());
+      EXPECT_EQ(line->text.rfind("Please assign", 0), 0u) << line->text;
+
+      lv.startPlaying();
+      lv.qm->enemyDead = 5;  // every goal of every quest met
+      lv.qm->objectDestroyed = 5;
+      lv.qm->currentScore = 500;
+      lv.simulate(5);
+      bool completes = level == 1 || !c.isGoal;  // only the third quest lost its entry
+      EXPECT_EQ(lv.qm->isCompleted, completes);
+      EXPECT_EQ(on(lv.qm->SuccessPanel) || on(lv.qm->QuestEndPanel), completes);
+    }
+  // Full lists: nothing to report.
+  Level lv;
+  lv.step();
+  for (const char* l : lists) EXPECT_EQ(lv.engine->log().count(std::string("Please assign ") + l), 0) << l;
 }
 
 TEST(QuestTags, UntaggingThePlayerStopsEveryChaseAndTheShopUntagsToo) {

@@ -12,11 +12,15 @@ public:
   }
   Vector3 lastDir;
   int flinches = 0, ticks = 0, counted = 0;
+  int* tickSink = nullptr;  // counts ticks where the receiver's own memory cannot be read
   void Flinch(Vector3 dir) {
     lastDir = dir;
     ++flinches;
   }
-  void Tick() { ++ticks; }
+  void Tick() {
+    ++ticks;
+    if (tickSink) ++*tickSink;
+  }
   void Count(int n) { counted += n; }
 };
 SX_COMPONENT(Receiver);
@@ -97,9 +101,14 @@ TEST_F(Calls, DelayedCallsFollowScaledTimeAndDieWithTheObject) {
   simulate(engine, 0.25);
   EXPECT_EQ(r->ticks, 1);
 
+  int calls = 0;  // outlives the receiver
+  r->tickSink = &calls;
   r->invokeRepeating("Tick", 0.1f, 0.1f);
-  engine.destroy(go);
-  simulate(engine, 1.0);  // no call on a destroyed object, and no crash
+  simulate(engine, 0.15);  // one call, at 0.1
+  ASSERT_EQ(calls, 1);
+  engine.destroy(go);  // gone at the end of this frame, before the call due at 0.2
+  simulate(engine, 1.0);
+  EXPECT_EQ(calls, 1) << "no call on a destroyed object";
   EXPECT_FALSE(engine.log().contains("failed"));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Template.h"
 #include "support/Probe.h"
 
@@ -82,6 +84,55 @@ TEST_F(Copies, ATemplateFieldCopiesWhatItNames) {
   GameObject* made = engine.instantiate(*l->spawn.get());
   EXPECT_EQ(made->name, "Soldier(Clone)");
   EXPECT_TRUE(made->activeInHierarchy());
+}
+
+TEST_F(Copies, ATemplateIsCopiedWhereAskedAndAnEmptyOneGivesAnEmptyHandle) {
+  GameObject* owner = engine.createObject("owner");
+  auto* l = owner->addComponent<Linker>();
+  GameObject* parent = engine.createObject("parent");
+  parent->transform()->setPosition({0, 10, 0});
+  GameObject* sceneObject = engine.createObject("crate");
+  GameObject* gone = engine.createObject("gone");
+  Template goneTemplate(gone);
+  engine.destroy(gone);
+  engine.step(frame);
+  std::string err;
+  GameObject* soldier = engine.loadPrefab("Soldier", &err);
+  ASSERT_NE(soldier, nullptr) << err;
+
+  const Vector3 at{5, 1, -2};
+  const Quaternion turned = Quaternion::Euler(0, 90, 0);
+  struct Case {
+    const char* what;
+    Template tpl;
+    const char* name;  // null: nothing is made
+  };
+  const Case cases[] = {
+      {"a prefab", Template(soldier), "Soldier(Clone)"},
+      {"a scene object", Template(sceneObject), "crate(Clone)"},
+      {"an empty template", Template(), nullptr},
+      {"a destroyed object", goneTemplate, nullptr},
+  };
+  for (const auto& c : cases)
+    for (bool fromComponent : {false, true})
+      for (Transform* under : {static_cast<Transform*>(nullptr), parent->transform()}) {
+        SCOPED_TRACE(std::string(c.what) + (fromComponent ? ", by the component" : ", by the engine") +
+                     (under ? ", under a parent" : ""));
+        size_t before = engine.sceneObjects().size();
+        Ref<GameObject> made = fromComponent ? l->instantiate(c.tpl, at, turned, under)
+                                             : engine.instantiate(c.tpl, at, turned, under);
+        if (!c.name) {
+          EXPECT_FALSE(made);
+          EXPECT_EQ(engine.sceneObjects().size(), before) << "nothing made";
+          continue;
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->name, c.name);
+        EXPECT_TRUE(made->activeInHierarchy());
+        EXPECT_EQ(made->transform()->parent(), under);
+        EXPECT_LT(Vector3::Distance(made->transform()->position(), at), 1e-4f) << "a world position";
+        EXPECT_GT(std::abs(Quaternion::Dot(made->transform()->rotation(), turned)), 0.9999f);
+      }
 }
 
 TEST_F(Copies, ResourcePathsNameNestedPrefabs) {

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class InputScriptFile : public testing::Test {
 protected:
-  std::string path = testing::TempDir() + "input_script_test.jsonl";
+  // One file per test: CTest runs the tests of this fixture side by side.
+  std::string path = testing::TempDir() + "input_script_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
   void write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   void TearDown() override { std::remove(path.c_str()); }
 };

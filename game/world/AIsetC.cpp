@@ -1,4 +1,4 @@
-#include "game/combat/AIsetC.h"
+#include "game/world/AIsetC.h"
 
 namespace sx {
 SX_COMPONENT(AIsetC);
