@@ -124,6 +124,20 @@ int Purchasing::addPurchaseFailed(Handler h) {
 }
 void Purchasing::removePurchaseFailed(int token) { failed_.erase(token); }
 
+Subscription Purchasing::subscribePurchaseSucceeded(Handler h) {
+  int token = addPurchaseSucceeded(std::move(h));
+  return Subscription([this, alive = std::weak_ptr<int>(alive_), token] {
+    if (alive.lock()) removePurchaseSucceeded(token);
+  });
+}
+
+Subscription Purchasing::subscribePurchaseFailed(Handler h) {
+  int token = addPurchaseFailed(std::move(h));
+  return Subscription([this, alive = std::weak_ptr<int>(alive_), token] {
+    if (alive.lock()) removePurchaseFailed(token);
+  });
+}
+
 void Purchasing::raise(std::map<int, Handler>& event, const std::string& arg) {
   // A handler may remove itself or others while it runs: work on a copy, skip the removed.
   auto now = event;

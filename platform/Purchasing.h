@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ public:
   int addPurchaseFailed(Handler h);
   void removePurchaseFailed(int token);
   size_t listenerCount() const { return succeeded_.size() + failed_.size(); }
+  // The same, ended by the returned subscription (a component keeps it while enabled).
+  Subscription subscribePurchaseSucceeded(Handler h);
+  Subscription subscribePurchaseFailed(Handler h);
 
   // Requests, for tests.
   const std::vector<std::string>& requests() const { return requests_; }
@@ -73,6 +77,7 @@ private:
   int nextToken_ = 1;
   Ref<GameObject> dialog_;
   std::vector<std::string> requests_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // subscriptions may outlive the module
 };
 
 }  // namespace sx

@@ -12,20 +12,15 @@ void RemoveAdsScript::Start() {
 }
 
 void RemoveAdsScript::OnEnable() {
-  if (listening() || store::getPurchase(engine(), Product_id) > 0) return;
+  if (store::getPurchase(engine(), Product_id) > 0) return;
   Purchasing& p = Purchasing::of(engine());
-  succeededToken_ = p.addPurchaseSucceeded([this](const std::string& id) { PurchaseSuccessful(id); });
-  failedToken_ = p.addPurchaseFailed([this](const std::string& error) { PurchaseFailed(error); });
+  keepWhileEnabled(p.subscribePurchaseSucceeded([this](const std::string& id) { PurchaseSuccessful(id); }));
+  keepWhileEnabled(p.subscribePurchaseFailed([this](const std::string& error) { PurchaseFailed(error); }));
+  listening_ = true;
 }
 
-void RemoveAdsScript::OnDisable() {
-  if (!listening()) return;
-  if (auto* p = engine().module<Purchasing>()) {
-    p->removePurchaseSucceeded(succeededToken_);
-    p->removePurchaseFailed(failedToken_);
-  }
-  succeededToken_ = failedToken_ = 0;
-}
+// The subscriptions end with the component's enabled time.
+void RemoveAdsScript::OnDisable() { listening_ = false; }
 
 void RemoveAdsScript::PuchaseNow() {
   if (Product_id.empty()) {

@@ -40,10 +40,10 @@ public:
   void openPurchase() { ++openPurchaseCalls; }
   int openPurchaseCalls = 0;
 
-  bool listening() const { return succeededToken_ != 0; }
+  bool listening() const { return listening_; }
 
 private:
-  int succeededToken_ = 0, failedToken_ = 0;
+  bool listening_ = false;
 };
 
 class MyOfferScript : public Behaviour {
