@@ -26,6 +26,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UISystem.h"
 #include "platform/TouchControls.h"
+#include "platform/UrlOpener.h"
 
 namespace sx {
 
@@ -36,8 +37,6 @@ void installModules(Engine& engine) {
 namespace {
 // Headless runs stop here when neither --frames nor --seconds is given.
 constexpr long long defaultHeadlessFrames = 600;
-// Until the game's own scenes exist, a window opens on the sandbox.
-constexpr const char* kWindowScene = "Sandbox";
 // Exit codes besides 0 (finished).
 constexpr int kContentError = 1;  // the message names the file and the JSON path
 constexpr int kBadCommandLine = 2;
@@ -212,6 +211,8 @@ int runGame(const std::vector<std::string>& args) {
     sdl.text.backspace = [&widgets] { widgets.backspace(); };
     sdl.text.submit = [&widgets] { widgets.submit(); };
     win.addListener([&sdl](const SDL_Event& e) { sdl.handle(e); });
+    // Web addresses go to the desktop's browser; headless runs only record them.
+    UrlOpener::of(engine).system = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
   }
   // After the engine, so that the device closes before the engine goes; silent without one.
   std::unique_ptr<SdlAudio> sound;
@@ -226,8 +227,7 @@ int runGame(const std::vector<std::string>& args) {
   std::string scene = o.scene;
   if (scene.empty()) {
     const auto& list = engine.buildList();
-    if (!o.headless && std::find(list.begin(), list.end(), kWindowScene) != list.end()) scene = kWindowScene;
-    else if (!list.empty()) scene = list.front();
+    if (!list.empty()) scene = list.front();
     else {
       std::fprintf(stderr, "stomrax: %s/build.json lists no scenes\n", engine.contentDir().c_str());
       return kContentError;

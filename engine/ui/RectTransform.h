@@ -29,8 +29,11 @@ public:
         .SX_FIELD(sizeDelta);
   }
 
-  // This rectangle inside `parent`.
+  // This rectangle inside `parent` (the parent's own rectangle on the canvas). The object's
+  // local scale and its parents' shrink or grow it about its pivot, children included.
   Rect rectIn(Rect parent) const;
+  // The same, ignoring every scale.
+  Rect unscaledRectIn(Rect parent) const;
   // In canvas units. The object of a top-level canvas is the whole canvas.
   Rect worldRect() const;
   // What this rectangle is placed in: the nearest parent with a RectTransform, stopping at a

@@ -68,6 +68,11 @@ void AndroidTool::Native() {
   if (!ShieldAddress) ShowBanner();
 }
 
+void AndroidTool::YinSiButton() {
+  engine().log().info("隐私政策");
+  AndroidActivity::of(engine()).call(YinSi);
+}
+
 void AndroidTool::ShowBanner() { AndroidActivity::of(engine()).call("ShowBanner"); }
 
 }  // namespace sx

@@ -38,7 +38,8 @@ public:
         .SX_OP(AdSuccessCallBack)
         .SX_OP(ChaPing)
         .SX_OP(Native)
-        .SX_OP(ShowBanner);
+        .SX_OP(ShowBanner)
+        .SX_OP(YinSiButton);
   }
 
   // The live bridge of the current engine; creates "AndroidObj" on first use.
@@ -57,6 +58,8 @@ public:
   void ChaPing(float time);
   void Native();
   void ShowBanner();
+  // The privacy policy, shown by the Android side.
+  void YinSiButton();
 
 private:
   static Ref<AndroidTool> single_;

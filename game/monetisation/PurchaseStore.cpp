@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "platform/Purchasing.h"
 
 namespace sx::store {
 
@@ -21,5 +22,7 @@ void increaseFunds(Engine& engine, std::string_view currency, int amount) {
 bool isPurchased(Engine& engine, std::string_view product) { return engine.prefs().isPurchased(product); }
 
 int getPurchase(Engine& engine, std::string_view product) { return engine.prefs().getPurchaseCount(product); }
+
+void purchaseProduct(Engine& engine, std::string_view product) { Purchasing::of(engine).purchaseProduct(product); }
 
 }  // namespace sx::store

@@ -20,6 +20,9 @@ void increaseFunds(Engine& engine, std::string_view currency, int amount);
 bool isPurchased(Engine& engine, std::string_view product);
 // The product's purchase count, 0 when never bought.
 int getPurchase(Engine& engine, std::string_view product);
+// Starts the store purchase; the outcome arrives later through the purchasing package's
+// succeeded or failed event.
+void purchaseProduct(Engine& engine, std::string_view product);
 
 }  // namespace store
 }  // namespace sx

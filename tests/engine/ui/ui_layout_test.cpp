@@ -121,3 +121,35 @@ TEST(UiWindow, CanvasScalesWithTheWindowHeight) {
 
 }  // namespace
 }  // namespace sx
+
+namespace sx {
+namespace {
+
+TEST(UiScale, AScaledRectShrinksAboutItsPivotAndTakesItsChildrenAlong) {
+  Engine engine;
+  GameObject* canvas = engine.createObject("Canvas");
+  canvas->addComponent<Canvas>();
+  GameObject* button = engine.createObject("Button", canvas->transform());
+  auto* b = button->addComponent<RectTransform>();
+  b->anchoredPosition = {100, 0};
+  b->sizeDelta = {200, 100};
+  GameObject* label = engine.createObject("Label", button->transform());
+  auto* l = label->addComponent<RectTransform>();
+  l->setAnchors({0, 0}, {1, 1});
+  l->sizeDelta = {0, 0};
+  GameObject* icon = engine.createObject("Icon", button->transform());
+  auto* i = icon->addComponent<RectTransform>();
+  i->anchoredPosition = {40, 0};
+  i->sizeDelta = {40, 40};
+
+  expectRect(b->worldRect(), {640, 310, 200, 100});
+  button->transform()->setLocalScale({0.5f, 0.5f, 1});
+  expectRect(b->worldRect(), {690, 335, 100, 50});
+  expectRect(l->worldRect(), {690, 335, 100, 50});
+  expectRect(i->worldRect(), {740 + 20 - 10, 350, 20, 20});
+  icon->transform()->setLocalScale({2, 2, 1});
+  expectRect(i->worldRect(), {740, 340, 40, 40});
+}
+
+}  // namespace
+}  // namespace sx
