@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds
-# the given CMake preset. Usage: scripts/setup.sh [preset...]
+# the given CMake presets, with one job per core (STOMRAX_JOBS overrides).
+# Usage: scripts/setup.sh [--target NAME] [preset...]   (no preset: default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+target=()
+if [ "${1:-}" = --target ]; then
+  target=(--target "$2")
+  shift 2
+fi
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libbullet-dev libsdl2-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
-  libstb-dev fonts-dejavu-core libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libstb-dev fonts-dejavu-core libgl-dev libopengl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
 )
@@ -25,9 +32,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=${STOMRAX_JOBS:-$(nproc)}
 for preset in "${@:-default}"; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  cmake --build --preset "$preset" -j "$jobs" "${target[@]}"
 done

@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -58,17 +64,54 @@ int powerOfTwoIn(int v, int lo, int hi) {
   return p;
 }
 
+#if defined(__linux__) && !defined(__ANDROID__)
+extern "C" {
+// ALSA's error callback; its messages would go to stderr.
+typedef void (*AlsaErrorHandler)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+static void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+}
+
+// Without a sound card ALSA writes a dozen lines of its own to stderr before SDL gives up; the
+// one warning below already says why. SDL loads the same libasound, so a handler set here holds
+// for it. The library stays loaded for the process: unloading it would forget the handler.
+void quietAlsa() {
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    void* sym = lib ? dlsym(lib, "snd_lib_error_set_handler") : nullptr;
+    if (!sym) return false;
+    int (*setHandler)(AlsaErrorHandler) = nullptr;
+    std::memcpy(&setHandler, &sym, sizeof sym);
+    setHandler(&ignoreAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+#else
+void quietAlsa() {}
+#endif
+
+// The drivers to try in turn, "" standing for SDL's own choice. SDL on its own stops at the
+// first driver that loads, even when it has no device (ALSA without a card), so each is tried
+// until one opens. A driver SDL_AUDIODRIVER names is the only one tried. Left out otherwise:
+// the ones that play into nothing or into a file, and sndio, which without its server opens
+// the card through ALSA again and prints its own failure to stderr.
+std::vector<std::string> driversToTry() {
+  const char* named = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  if ((named && *named) || SDL_WasInit(SDL_INIT_AUDIO)) return {""};
+  std::vector<std::string> drivers;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    std::string name = SDL_GetAudioDriver(i);
+    if (name != "dummy" && name != "disk" && name != "sndio") drivers.push_back(name);
+  }
+  if (drivers.empty()) drivers.push_back("");
+  return drivers;
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio(Engine& engine, SdlAudioOptions options) : engine_(engine) {
   AudioSystem& audio = AudioSystem::of(engine);
-  auto silent = [&](const std::string& why) {
-    engine.log().warning("sound: no audio device (" + why + "); running silent");
-  };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    silent(SDL_GetError());
-    return;
-  }
+  quietAlsa();
 
   auto d = std::make_shared<SdlAudioDevice>();
   d->audio = &audio;
@@ -80,11 +123,21 @@ SdlAudio::SdlAudio(Engine& engine, SdlAudioOptions options) : engine_(engine) {
   want.samples = Uint16(powerOfTwoIn(options.bufferFrames, 64, 16384));
   want.callback = &SdlAudioDevice::callback;
   want.userdata = d.get();
-  d->id = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+
+  std::string why;  // every driver's reason, for the one warning
+  for (const std::string& driver : driversToTry()) {
+    if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+    bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (started) {
+      d->id = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      if (d->id != 0) break;
+    }
+    why += (why.empty() ? "" : "; ") + (driver.empty() ? std::string() : driver + ": ") + SDL_GetError();
+    if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   if (d->id == 0) {
-    std::string why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    silent(why);
+    engine.log().warning("sound: no audio device (" + why + "); running silent");
     return;
   }
   d->rate = got.freq;

@@ -3,8 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,20 +22,59 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// SDL reads the driver name when its audio starts; each test sets its own and puts back the old.
-class AudioDriver {
+// SDL and the sound libraries read their settings when audio starts; each test sets its own
+// and puts back the old. A null value unsets the variable.
+class ScopedEnv {
 public:
-  explicit AudioDriver(const char* name) {
-    if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
-    setenv("SDL_AUDIODRIVER", name, 1);
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
   }
-  ~AudioDriver() {
-    if (old_) setenv("SDL_AUDIODRIVER", old_->c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Everything written to the process's standard error while it lives, libraries' writes included.
+class StderrCapture {
+public:
+  StderrCapture() : file_(std::tmpfile()) {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    dup2(fileno(file_), 2);
+  }
+  ~StderrCapture() {
+    restore();
+    std::fclose(file_);
+  }
+  std::string text() {
+    restore();
+    std::string out;
+    std::rewind(file_);
+    char buf[1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, n);
+    return out;
   }
 
 private:
-  std::optional<std::string> old_;
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::FILE* file_;
+  int saved_ = -1;
 };
 
 std::shared_ptr<AudioClip> level(const char* name, float value, float seconds) {
@@ -61,7 +104,7 @@ bool waitFor(const SdlAudio& sound, size_t frames) {
 }
 
 TEST(SdlAudio, TwoOverlappingOneShotsSumInTheDeviceOutput) {
-  AudioDriver dummy("dummy");
+  ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
   Engine engine;
   SdlAudio sound(engine);
   ASSERT_TRUE(sound.isOpen()) << (engine.log().lines().empty() ? "" : engine.log().lines().back().text);
@@ -95,7 +138,7 @@ TEST(SdlAudio, TwoOverlappingOneShotsSumInTheDeviceOutput) {
 }
 
 TEST(SdlAudio, ClosingHandsTheVoicesBackToTheFrameClock) {
-  AudioDriver dummy("dummy");
+  ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
   Engine engine;
   SdlAudio sound(engine);
   ASSERT_TRUE(sound.isOpen());
@@ -113,7 +156,7 @@ TEST(SdlAudio, ClosingHandsTheVoicesBackToTheFrameClock) {
 }
 
 TEST(SdlAudio, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
-  AudioDriver missing("nonexistent");
+  ScopedEnv missing("SDL_AUDIODRIVER", "nonexistent");
   Engine engine;
   SdlAudio sound(engine);
   EXPECT_FALSE(sound.isOpen());
@@ -131,6 +174,32 @@ TEST(SdlAudio, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
   sound.capture(100);
   EXPECT_TRUE(sound.captured().empty());
   EXPECT_EQ(engine.log().count("sound:"), 1);
+}
+
+// No driver named and no sound card: every driver is tried without the sound libraries' own
+// messages reaching stderr, and the log has one line. ALSA reads an empty configuration (no
+// card), and the sound servers' sockets point nowhere, so this holds on any machine; should a
+// driver still find a device, the one line says which.
+TEST(SdlAudio, WithoutASoundCardOnlyTheOneLogLineIsPrinted) {
+  std::string emptyConfig = testing::TempDir() + "/empty-alsa.conf";
+  std::ofstream(emptyConfig).flush();
+  ScopedEnv noDriver("SDL_AUDIODRIVER", nullptr);
+  ScopedEnv noCard("ALSA_CONFIG_PATH", emptyConfig.c_str());
+  ScopedEnv noPulse("PULSE_SERVER", "unix:/nonexistent/pulse");
+  ScopedEnv noPipewire("PIPEWIRE_REMOTE", "/nonexistent/pipewire");
+  Engine engine;
+  std::string printed;
+  {
+    StderrCapture err;
+    SdlAudio sound(engine);
+    sound.close();
+    printed = err.text();
+  }
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(engine.log().count("sound:"), 1);
+  if (engine.log().contains("running silent")) {
+    EXPECT_TRUE(engine.log().contains("alsa:")) << "each driver is tried in turn";
+  }
 }
 
 }  // namespace
