@@ -261,6 +261,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
   }
   if (motion.sqrMagnitude() < minMoveDistance * minMoveDistance) {
     velocity_ = {};
+    lastHitCount_ = 0;
     return flags_;
   }
   world_->sync(false);
@@ -336,8 +337,12 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
   flags_ = st.flags;
   if (st.stuck) needsRecover_ = true;
   Vector3 dir = motion.normalized();
+  lastHitCount_ = 0;
   for (int i = 0; i < st.hitCount; ++i) {
     const MoveState::Hit& h = st.hits[i];
+    Collider* other = h.collider;
+    lastHits_[size_t(lastHitCount_++)] = {this, other, other->gameObject(), other->transform(), other->attachedRigidbody(),
+                                           h.point, h.normal, dir, h.moveLength};
     world_->queueHit({id(), h.collider->id(), serial_, h.collider->serial_, h.point, h.normal, dir, h.moveLength});
   }
   return flags_;

@@ -11,6 +11,9 @@
 //   "slopeLimit" 45 (degrees), "stepOffset" 0.3, "skinWidth" 0.08, "minMoveDistance" 0.001.
 // The capsule keeps a gap of skinWidth / 8 to what it touches; a surface within skinWidth / 2
 // below counts as ground.
+#include <array>
+#include <span>
+
 #include "engine/physics/Collider.h"
 
 class btCollisionShape;
@@ -39,6 +42,9 @@ public:
   CollisionFlags collisionFlags() const { return flags_; }
   // How fast the last Move actually went.
   Vector3 velocity() const { return velocity_; }
+  // The surfaces the last Move ran into, at once (OnControllerColliderHit brings the same
+  // hits after the next physics step). Valid until the next Move.
+  std::span<const ControllerColliderHit> lastMoveHits() const { return {lastHits_.data(), size_t(lastHitCount_)}; }
 
 protected:
   std::unique_ptr<btCollisionShape> makeShape(Vector3 scale, bool convex) override;
@@ -61,6 +67,8 @@ private:
   Vector3 moveVertical(Vector3 centre, float dy, float snap, MoveState& st);
 
   CollisionFlags flags_ = CollisionFlags::None;
+  std::array<ControllerColliderHit, 8> lastHits_{};
+  int lastHitCount_ = 0;
   Vector3 velocity_;
   float fallSpeed_ = 0;
   bool needsRecover_ = true;

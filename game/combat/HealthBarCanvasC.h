@@ -1,6 +1,6 @@
 #pragma once
-// The player's canvas bars and labels. Only the references are here so far: the player's death
-// empties the health bar. Following the numbers comes with the health displays.
+// The player's canvas bars and labels. The health bar glides toward the health share at one
+// full bar per second of unscaled time, so it also settles while the game is paused.
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 
@@ -8,7 +8,7 @@ namespace sx {
 
 class HealthBarCanvasC : public Behaviour {
 public:
-  Ref<Image> hpBar, mpBar, expBar;  // filled images
+  Ref<Image> hpBar, mpBar, expBar;  // filled images; mpBar is not driven
   Ref<Text> hpText, mpText, expText;
   Ref<GameObject> player;
 
@@ -21,6 +21,9 @@ public:
         .SX_FIELD(expText)
         .SX_FIELD(player);
   }
+
+  void Start() override;
+  void Update() override;
 };
 
 }  // namespace sx

@@ -1,0 +1,66 @@
+#include "game/combat/ByName.h"
+
+#include "engine/core/Engine.h"
+#include "engine/reflect/Context.h"
+
+namespace sx::byname {
+
+Component* component(const GameObject& go, std::string_view typeName) {
+  for (Component* c : go.getComponents<Component>())
+    if (c->type().name == typeName) return c;
+  return nullptr;
+}
+
+Component* findInScene(Engine& engine, std::string_view typeName) {
+  for (GameObject* go : engine.sceneObjects())
+    if (!go->destroyQueued() && go->activeInHierarchy())
+      if (Component* c = component(*go, typeName)) return c;
+  return nullptr;
+}
+
+Json get(Component& c, std::string_view field) {
+  const FieldBase* f = c.type().field(field);
+  if (!f) return nullptr;
+  return f->save(c.type().self(&c), SaveContext{});
+}
+
+namespace {
+bool load(Component& c, std::string_view field, const Json& value, GameObject* refTarget) {
+  const FieldBase* f = c.type().field(field);
+  if (!f) return false;
+  LoadContext ctx;
+  ctx.engine = &c.engine();
+  ctx.file = c.type().name;
+  try {
+    f->load(c.type().self(&c), value, ctx);
+  } catch (const LoadError&) {
+    return false;  // the field is of another kind
+  }
+  // A reference is resolved here, to the object given, instead of by path.
+  bool ok = true;
+  std::string error;
+  for (auto& p : ctx.pending) ok = p.set(refTarget, error) && ok;
+  return ok;
+}
+}  // namespace
+
+bool set(Component& c, std::string_view field, const Json& value) { return load(c, field, value, nullptr); }
+
+bool setRef(Component& c, std::string_view field, GameObject* target) {
+  if (!target) return load(c, field, nullptr, nullptr);
+  return load(c, field, Json(target->name), target);
+}
+
+std::optional<int> getInt(Component& c, std::string_view field) {
+  Json j = get(c, field);
+  if (!j.is_number_integer()) return std::nullopt;
+  return j.get<int>();
+}
+
+bool setInt(Component& c, std::string_view field, int value) { return set(c, field, Json(value)); }
+
+bool call(Component* c, std::string_view op, const Value& arg) {
+  return c && c->call(op, arg) == CallResult::Done;
+}
+
+}  // namespace sx::byname

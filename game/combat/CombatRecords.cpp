@@ -1,0 +1,7 @@
+#include "game/combat/CombatRecords.h"
+
+namespace sx {
+SX_COMPONENT(SkillDataC);
+SX_COMPONENT(ItemDataC);
+SX_COMPONENT(CharacterDataC);
+}  // namespace sx
