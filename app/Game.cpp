@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/autoplay/Autoplay.h"
 #include "engine/audio/SdlAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -33,8 +34,8 @@ void installModules(Engine& engine) {
 namespace {
 // Headless runs stop here when neither --frames nor --seconds is given.
 constexpr long long defaultHeadlessFrames = 600;
-// Until the game's own scenes exist, a window opens on the sandbox.
-constexpr const char* kWindowScene = "Sandbox";
+// Until the front end exists, a window opens on the city level.
+constexpr const char* kWindowScene = "STOMRAX";
 // Exit code when no window or GL context can be had.
 constexpr int kNoDisplay = 3;
 // A window frame never advances the game by more than this (a stall, a dragged window).
@@ -103,11 +104,6 @@ int runGame(const std::vector<std::string>& args) {
     std::fputs(usageText, stdout);
     return 0;
   }
-  if (o.autoplay) {
-    std::fprintf(stderr, "stomrax: --autoplay is not available in this build yet\n");
-    return 2;
-  }
-
   LogFile logFile;
   if (!o.log.empty()) {
     logFile.f = std::fopen(o.log.c_str(), "w");
@@ -227,6 +223,12 @@ int runGame(const std::vector<std::string>& args) {
   UIScriptSink sink(engine);
   if (script)
     engine.addInputSource([&](Engine& e) { script->apply(e.time().unscaledTime(), e.input(), sink); });
+  // After the script's source, so a script can still end the run (quit).
+  std::unique_ptr<Autoplay> autoplay;
+  if (o.autoplay) {
+    autoplay = std::make_unique<Autoplay>(engine, o.seed);
+    autoplay->install();
+  }
 
   int code = 0;
   bool shotTaken = false;
