@@ -18,8 +18,9 @@
 #include "game/combat/ARPGcameraC.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/CharacterMotorC.h"
-#include "game/combat/ByName.h"
 #include "game/combat/GlobalConditionC.h"
+#include "game/combat/PlayerAnimationC.h"
+#include "game/combat/PlayerMotivarAnimationC.h"
 #include "game/combat/StatusC.h"
 #include "game/monetisation/AndroidTool.h"
 #include "game/play/GamePlay.h"
@@ -161,10 +162,7 @@ void AttackTriggerC::Awake() {
     attackPoint = p->transform();
   }
 
-  if (Component* legacyAnim = byname::component(*self, "PlayerAnimationC")) {
-    Json clip = byname::get(*legacyAnim, "hurt");
-    if (clip.is_string()) hurt = clip.get<std::string>();
-  }
+  if (auto* legacyAnim = getComponent<PlayerAnimationC>()) hurt = legacyAnim->hurt;
   if (aimingType == AimType::Raycast)
     if (ARPGcameraC* r = rig()) r->lockOn = true;
   // The minimap follows the model when the scene has one.
@@ -245,9 +243,9 @@ void AttackTriggerC::setControl(bool on) {
 
 void AttackTriggerC::playAttack(const std::string& clip, int legacyLayer, bool atSpeed) {
   if (useMotivar) {
-    Component* anim = byname::component(*gameObject(), "PlayerMotivarAnimationC");
-    if (!anim && mainModel) anim = byname::component(*mainModel, "PlayerMotivarAnimationC");
-    byname::call(anim, "AttackAnimation", Value(clip));
+    auto* anim = getComponent<PlayerMotivarAnimationC>();
+    if (!anim && mainModel) anim = mainModel->getComponent<PlayerMotivarAnimationC>();
+    if (anim) anim->AttackAnimation(clip);
     return;
   }
   auto* legacy = findIn<Animation>(mainModel.get());

@@ -3,9 +3,7 @@
 // camera centre looks, flinching when hit, and the refill of the fire-ball button (3 s, or at
 // once for a watched video). It also makes the camera rig, tags the creature "Player" and draws
 // the crosshair, skill and buff icons.
-//
-// The animation components are reached by name (PlayerMotivarAnimationC.AttackAnimation,
-// PlayerAnimationC.hurt), so the controller runs on a creature that lacks either.
+
 #include <string>
 #include <vector>
 

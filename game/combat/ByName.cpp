@@ -24,8 +24,7 @@ Json get(Component& c, std::string_view field) {
   return f->save(c.type().self(&c), SaveContext{});
 }
 
-namespace {
-bool load(Component& c, std::string_view field, const Json& value, GameObject* refTarget) {
+bool set(Component& c, std::string_view field, const Json& value) {
   const FieldBase* f = c.type().field(field);
   if (!f) return false;
   LoadContext ctx;
@@ -36,19 +35,7 @@ bool load(Component& c, std::string_view field, const Json& value, GameObject* r
   } catch (const LoadError&) {
     return false;  // the field is of another kind
   }
-  // A reference is resolved here, to the object given, instead of by path.
-  bool ok = true;
-  std::string error;
-  for (auto& p : ctx.pending) ok = p.set(refTarget, error) && ok;
-  return ok;
-}
-}  // namespace
-
-bool set(Component& c, std::string_view field, const Json& value) { return load(c, field, value, nullptr); }
-
-bool setRef(Component& c, std::string_view field, GameObject* target) {
-  if (!target) return load(c, field, nullptr, nullptr);
-  return load(c, field, Json(target->name), target);
+  return ctx.pending.empty();  // references need a whole file to resolve; not written here
 }
 
 std::optional<int> getInt(Component& c, std::string_view field) {

@@ -20,8 +20,6 @@ bool setInt(Component& c, std::string_view field, int value);
 // Any field as its scene-file JSON (null when the component lacks it), and written back from it.
 Json get(Component& c, std::string_view field);
 bool set(Component& c, std::string_view field, const Json& value);
-// A reference field pointed at an object (or at its component of the field's type).
-bool setRef(Component& c, std::string_view field, GameObject* target);
 // Calls a declared operation; false when there is no such operation.
 bool call(Component* c, std::string_view op, const Value& arg = {});
 

@@ -6,6 +6,7 @@
 #include "engine/physics/CharacterController.h"
 #include "game/combat/AttackTriggerC.h"
 #include "game/combat/GlobalConditionC.h"
+#include "game/combat/StatusC.h"
 #include "game/play/GamePlay.h"
 
 namespace sx {
@@ -41,6 +42,8 @@ void PlayerAnimationC::Start() {
   if (!player) player = gameObject();
   if (!mainModel) mainModel = gameObject();
   if (auto* attacks = getComponent<AttackTriggerC>()) attacks->useMotivar = false;
+  // The status copied the flag when the controller was created; keep both telling the same.
+  if (auto* status = getComponent<StatusC>()) status->useMotivar = false;
   if (!legacy()) engine().log().warning("Please assign a model with an Animation to the creature", gameObject()->path());
   AnimationSpeedSet();
   gamePlay = getComponent<GamePlay>();

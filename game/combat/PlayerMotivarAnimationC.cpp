@@ -6,6 +6,7 @@
 #include "engine/physics/CharacterController.h"
 #include "game/combat/AttackTriggerC.h"
 #include "game/combat/GlobalConditionC.h"
+#include "game/combat/StatusC.h"
 
 namespace sx {
 SX_COMPONENT(PlayerMotivarAnimationC);
@@ -40,6 +41,8 @@ void PlayerMotivarAnimationC::Start() {
   if (!mainModel && attacks) mainModel = attacks->mainModel;
   if (!mainModel) mainModel = gameObject();
   if (attacks) attacks->useMotivar = true;
+  // The status copied the flag when the controller was created; keep both telling the same.
+  if (auto* status = getComponent<StatusC>()) status->useMotivar = true;
   if (!findAnimator()) engine().log().warning("Please assign an Animator to the creature's model", gameObject()->path());
   if (!controller && player) controller = player->getComponent<CharacterController>();
   isRunning = false;

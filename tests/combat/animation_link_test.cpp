@@ -15,13 +15,15 @@ TEST(AnimationLink, EachAnimationComponentSetsUseMotivar) {
     SCOPED_TRACE(stateMachine);
     Engine engine;
     GameObject* rex = engine.createObject("Rex");
-    rex->addComponent<StatusC>();
+    auto* status = rex->addComponent<StatusC>();
     auto* attacks = rex->addComponent<AttackTriggerC>();
     attacks->useMotivar = !stateMachine;
+    status->useMotivar = !stateMachine;
     if (stateMachine) rex->addComponent<PlayerMotivarAnimationC>();
     else rex->addComponent<PlayerAnimationC>();
     engine.step(frame);
     EXPECT_EQ(attacks->useMotivar, stateMachine);
+    EXPECT_EQ(status->useMotivar, stateMachine) << "status effects pick their clips by it";
   }
 }
 

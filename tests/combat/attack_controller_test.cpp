@@ -1,8 +1,6 @@
 // The creature's attacks: combo timing and its pause, skills and their mana, the fire-ball
-// refill and its video offer, flinching, aiming and the icons.
-//
-// PlayerMotivarAnimationC belongs to the animation work; the controller calls it by name, so the
-// stand-in below records only the calls it receives.
+// refill and its video offer, flinching, aiming and the icons. The creature is animated by its
+// own state machine (content/animators/creature.json).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,18 +18,17 @@
 #include "game/combat/AttackTriggerC.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/GlobalConditionC.h"
+#include "game/combat/PlayerMotivarAnimationC.h"
+#include "game/combat/CharacterMotorC.h"
+#include "game/monetisation/AndroidTool.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/prefs/Prefs.h"
 #include "game/play/QuestManager.h"
 #include "platform/AdMediation.h"
 
 namespace sx::test {
 namespace {
-
-class PlayerMotivarAnimationC : public Behaviour {
-public:
-  std::vector<std::string> played;
-  static void describe(Describe<PlayerMotivarAnimationC>& d) { d.SX_OP(AttackAnimation); }
-  void AttackAnimation(std::string anim) { played.push_back(std::move(anim)); }
-};
 
 // Counts messages a skill sends to the creature.
 class SkillEar : public Behaviour {
@@ -56,7 +53,7 @@ protected:
   GameObject* rex = engine.createObject("Rex");
   StatusC* status = nullptr;
   AttackTriggerC* attacks = nullptr;
-  PlayerMotivarAnimationC* anim = nullptr;
+  Animator* animator = nullptr;
   QuestManager* quest = nullptr;
   Image* fireFill = nullptr;
   GameObject* videoPanel = engine.createObject("VideoPanel");
@@ -89,23 +86,22 @@ protected:
     status->atk = 40;
     status->matk = 30;
     status->addAtk = 40, status->addMatk = 30;
-    anim = rex->addComponent<PlayerMotivarAnimationC>();
-    auto* animator = rex->addComponent<Animator>();
-    animator->controller = AnimatorController::asset(engine, "spinner");
+    rex->addComponent<PlayerMotivarAnimationC>();
+    animator = rex->addComponent<Animator>();
+    animator->controller = AnimatorController::asset(engine, "creature");
     GameObject* point = engine.createObject("AttackPoint", rex->transform());
     point->transform()->setLocalPosition({0, 1, 1});
 
     attacks = rex->addComponent<AttackTriggerC>();
-    attacks->useMotivar = true;
     attacks->whileAttack = 2;
     attacks->attackPoint = point->transform();
     attacks->attackPrefab = swipe;
-    attacks->attackCombo = {"Bite", "Claw", "Tail"};
+    attacks->attackCombo = {"attack1", "attack2", "attack3"};
     attacks->watchVideoPnl = videoPanel;
     SkillSetting fire;
     fire.skillName = "Fireball";
     fire.skillPrefab = ball;
-    fire.skillAnimation = "Cast";
+    fire.skillAnimation = "cast";
     fire.icon = "skill_fireball";
     attacks->skill[0] = fire;
     rex->setActive(true);
@@ -126,6 +122,7 @@ protected:
     engine.step(frame);
     pending.push_back([](Input& in) { in.setButton("Fire2", false); });
   }
+  bool playing(const char* state) { return animator->currentState().isName(state); }
   int volumes(const std::string& name) {
     int n = 0;
     for (GameObject* go : engine.sceneObjects()) n += go->name == name + "(Clone)";
@@ -154,7 +151,7 @@ TEST_F(Attacks, WithoutAnAttackPointAttacksAreFrozen) {
 
 TEST_F(Attacks, EachPressGivesOneArmedHitATenthOfASecondAfterItsClip) {
   pressX();
-  EXPECT_EQ(anim->played, std::vector<std::string>{"Bite"});
+  EXPECT_TRUE(playing("attack1"));
   EXPECT_TRUE(attacks->isCasting);
   EXPECT_EQ(volumes("Swipe"), 0);
   simulate(engine, 0.1);
@@ -163,9 +160,7 @@ TEST_F(Attacks, EachPressGivesOneArmedHitATenthOfASecondAfterItsClip) {
   EXPECT_EQ(hit->shooter.get(), rex);
   EXPECT_EQ(hit->shooterTag, "Player");
   EXPECT_GE(hit->totalDamage, (40 + 10) * 85 / 100);
-  Vector3 at = hit->transform()->position();  // the attack point, 1 up and 1 ahead of the turning creature
-  EXPECT_NEAR(at.y, 1, 1e-4);
-  EXPECT_NEAR(Vector2(at.x, at.z).magnitude(), 1, 1e-4);
+  EXPECT_EQ(hit->transform()->position(), Vector3(0, 1, 1));
   simulate(engine, 0.2);
   EXPECT_FALSE(attacks->isCasting);
 }
@@ -173,50 +168,57 @@ TEST_F(Attacks, EachPressGivesOneArmedHitATenthOfASecondAfterItsClip) {
 TEST_F(Attacks, ComboTimingDecidesTheClip) {
   struct Case {
     const char* why;
-    double wait;  // seconds after the first press
-    std::vector<std::string> clips;
+    double wait;         // seconds after the first press
+    const char* second;  // state the second press plays; null when it is ignored
+    int hits;
   };
   const Case cases[] = {
-      {"while the hit still runs: ignored", 0.2, {"Bite"}},
-      {"just after the hit is over: next clip", 0.3, {"Bite", "Claw"}},
-      {"up to half a second after nextFire: next clip", 0.7, {"Bite", "Claw"}},
-      {"later: the first clip again", 0.85, {"Bite", "Bite"}},
+      {"while the hit still runs: ignored", 0.2, nullptr, 1},
+      {"just after the hit is over: next clip", 0.3, "attack2", 2},
+      {"up to half a second after nextFire: next clip", 0.7, "attack2", 2},
+      {"later: the first clip again", 0.85, "attack1", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     simulate(engine, 2);
-    anim->played.clear();
     attacks->c = 0;
+    int before = volumes("Swipe");
     pressX();
     simulate(engine, c.wait - frame);
+    if (c.second) animator->Play("idle");  // so the state below is the second press's own
     pressX();
+    if (c.second) {
+      EXPECT_TRUE(playing(c.second));
+    }
     simulate(engine, 0.4);
-    EXPECT_EQ(anim->played, c.clips);
+    EXPECT_EQ(volumes("Swipe") - before, c.hits);
   }
 }
 
 TEST_F(Attacks, AFullComboPausesAndIgnoresPresses) {
-  for (int i = 0; i < 3; ++i) {
+  for (const char* state : {"attack1", "attack2", "attack3"}) {
     pressX();
+    EXPECT_TRUE(playing(state)) << state;
     simulate(engine, 0.3);
   }
-  EXPECT_EQ(anim->played, (std::vector<std::string>{"Bite", "Claw", "Tail"}));
   EXPECT_TRUE(attacks->atkDelay);
   pressX();  // during the pause (one clip on the base layer: 0.7 s)
   simulate(engine, 0.6);
-  EXPECT_EQ(anim->played.size(), 3u);
+  EXPECT_EQ(volumes("Swipe"), 3);
   EXPECT_FALSE(attacks->atkDelay);
   EXPECT_FALSE(attacks->isCasting);
   pressX();
-  EXPECT_EQ(anim->played.back(), "Bite");
-  EXPECT_EQ(volumes("Swipe"), 3);
+  EXPECT_TRUE(playing("attack1"));
+  simulate(engine, 0.1);
+  EXPECT_EQ(volumes("Swipe"), 4);
 }
 
 TEST_F(Attacks, AnEmptyComboSlotDropsThePress) {
-  attacks->attackCombo = {"", "Claw"};
+  attacks->attackCombo = {"", "attack2"};
   pressX();
   simulate(engine, 0.3);
-  EXPECT_TRUE(anim->played.empty());
+  EXPECT_FALSE(playing("attack2"));
+  EXPECT_EQ(volumes("Swipe"), 0);
   EXPECT_EQ(attacks->conCombo, 0);
   EXPECT_FALSE(attacks->isCasting);
   EXPECT_TRUE(logged(engine, "Please assign attack animation in Attack Combo"));
@@ -247,7 +249,7 @@ TEST_F(Attacks, ASkillFiresAfterItsCastTimeAndFreesTheCreatureLater) {
   attacks->skill[0].sendMsg = "Roar";
   pressFire2();
   EXPECT_EQ(ear->heard, 1);
-  EXPECT_EQ(anim->played, std::vector<std::string>{"Cast"});
+  EXPECT_TRUE(playing("cast"));
   EXPECT_TRUE(attacks->isCasting);
   simulate(engine, 0.45);
   EXPECT_EQ(volumes("Ball"), 0);
@@ -267,7 +269,7 @@ TEST_F(Attacks, ASilencedSkillSpendsTheManaAndDoesNothingElse) {
   simulate(engine, 1);
   EXPECT_FLOAT_EQ(status->mana, 90);
   EXPECT_EQ(volumes("Ball"), 0);
-  EXPECT_TRUE(anim->played.empty());
+  EXPECT_FALSE(playing("cast"));
   EXPECT_FALSE(attacks->isCasting);
 }
 
@@ -308,11 +310,11 @@ TEST_F(Attacks, FlinchBlocksAttacksUnlessThePlayerIsFrozen) {
   EXPECT_TRUE(attacks->flinch);
   EXPECT_EQ(attacks->knock, Vector3(1, 0, 0));
   pressX();
-  EXPECT_TRUE(anim->played.empty());
+  EXPECT_FALSE(attacks->isCasting);
   simulate(engine, 0.25);
   EXPECT_FALSE(attacks->flinch);
   pressX();
-  EXPECT_EQ(anim->played.size(), 1u);
+  EXPECT_TRUE(attacks->isCasting);
 
   simulate(engine, 1);
   GlobalConditionC::freezePlayer = true;
@@ -326,9 +328,11 @@ TEST_F(Attacks, FreezeFlagsStopAttackInput) {
     *flag = true;
     pressX();
     pressFire2();
+    EXPECT_FALSE(attacks->isCasting);
     *flag = false;
   }
-  EXPECT_TRUE(anim->played.empty());
+  simulate(engine, 0.6);
+  EXPECT_EQ(volumes("Swipe") + volumes("Ball"), 0);
 }
 
 TEST_F(Attacks, TheCameraRigFollowsTheCreatureAndLocksOnWhileCasting) {
@@ -373,6 +377,88 @@ TEST_F(Attacks, IconsShowTheCrosshairSkillsAndBuffs) {
   EXPECT_EQ(find("buff_brave")->rect, (Rect{30, 200, 60, 60}));
   EXPECT_EQ(find("buff_faith")->rect, (Rect{30, 320, 60, 60}));
   EXPECT_FALSE(find("buff_barrier"));
+}
+
+TEST_F(Attacks, TheVideoButtonRefillsThroughThePublisherBridge) {
+  attacks->MagicAttack(0);
+  simulate(engine, 0.5);
+  attacks->MagicAttack(0);
+  ASSERT_TRUE(videoPanel->activeSelf());
+  attacks->watchVideo();
+  engine.step(frame);
+  EXPECT_TRUE(attacks->isFilling) << "nothing until the video is reported watched";
+  AndroidTool::single()->AdSuccessCallBack("1");
+  engine.step(frame);
+  EXPECT_FALSE(attacks->isFilling);
+  EXPECT_FALSE(videoPanel->activeSelf());
+  EXPECT_FLOAT_EQ(fireFill->fillAmount(), 1);
+  EXPECT_EQ(attacks->currentAttackId, 0);
+}
+
+TEST_F(Attacks, StoredAttackCountsShowInTheirLabels) {
+  Text* a = engine.createObject("Left0")->addComponent<Text>();
+  Text* b = engine.createObject("Left1")->addComponent<Text>();
+  attacks->AttacksLeft = {a, b};
+  engine.prefs().setInt("AttackCount1", 7);
+  attacks->UpdateAttacksLeft();
+  EXPECT_EQ(a->text, "2");
+  EXPECT_EQ(b->text, "7");
+}
+
+TEST_F(Attacks, EquipmentChoosesHowTheCreatureMovesWhileAttacking) {
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}};
+  for (auto [given, kept] : cases) {
+    attacks->WhileAttackSet(given);
+    EXPECT_EQ(attacks->whileAttack, kept) << given;
+  }
+}
+
+TEST(AttackMovement, TheComboDashesOrHoldsTheCreatureByWhileAttack) {
+  struct Case {
+    int whileAttack;
+    bool control;  // the motor keeps control during the hit
+    float dash;    // units moved forward by the hit
+  };
+  for (const Case c : {Case{0, false, 1.0f}, Case{1, false, 0}, Case{2, true, 0}}) {
+    SCOPED_TRACE(c.whileAttack);
+    Engine engine;
+    installPhysics(engine);
+    std::vector<std::function<void(Input&)>> pending;
+    engine.addInputSource([&](Engine& e) {
+      for (auto& f : pending) f(e.input());
+      pending.clear();
+    });
+    GameObject* floor = engine.createObject("Floor");
+    floor->transform()->setPosition({0, -0.5f, 0});
+    floor->addComponent<BoxCollider>()->size = {100, 1, 100};
+    GameObject* rex = engine.createObject("Rex");
+    rex->setActive(false);
+    rex->transform()->setPosition({0, 0.05f, 0});
+    rex->addComponent<StatusC>();
+    rex->addComponent<CharacterController>();
+    auto* motor = rex->addComponent<CharacterMotorC>();
+    auto* attacks = rex->addComponent<AttackTriggerC>();
+    attacks->attackPoint = rex->transform();
+    attacks->attackCombo = {"attack1"};
+    attacks->whileAttack = c.whileAttack;
+    rex->setActive(true);
+    simulate(engine, 0.5);  // settle on the floor
+    float z0 = rex->transform()->position().z;
+    pending.push_back([](Input& in) { in.setKey(KeyCode::X, true); });
+    engine.step(frame);
+    pending.push_back([](Input& in) { in.setKey(KeyCode::X, false); });
+    EXPECT_EQ(motor->canControl, c.control);
+    simulate(engine, 0.3);
+    EXPECT_NEAR(rex->transform()->position().z - z0, c.dash, 0.1f);
+    simulate(engine, 1.0);
+    EXPECT_TRUE(motor->canControl) << "control comes back after the combo";
+  }
+}
+
+TEST_F(Attacks, ASpecialAttackPlaysItsOwnState) {
+  attacks->specialAttackAnimation = "attack3";
+  attacks->specialAttack();
+  EXPECT_TRUE(playing("attack3"));
 }
 
 }  // namespace

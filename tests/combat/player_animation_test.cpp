@@ -196,23 +196,23 @@ TEST_F(AnimationTest, LegacyClipsFollowTheStickWithSideInputFirst) {
     float h, v;
     const char* clip;
   };
-  // The comparisons are strict: 0.1 is still idle.
-  const Case cases[] = {{0.1f, 0, "idle"},   {0, 0.1f, "idle"},    {-0.1f, -0.1f, "idle"}, {0.11f, 0, "right"},
-                        {0.5f, 0.9f, "right"}, {-0.5f, 0.9f, "left"}, {0, 0.5f, "run"},      {0, -0.5f, "back"}};
+  // Distinct clips of the recipe stand for the component's five: right "attack2", left
+  // "attack3", run "walk". The comparisons are strict: 0.1 is still idle.
+  const Case cases[] = {{0.1f, 0, "idle"},       {0, 0.1f, "idle"},       {-0.1f, -0.1f, "idle"}, {0.11f, 0, "attack2"},
+                        {0.5f, 0.9f, "attack2"}, {-0.5f, 0.9f, "attack3"}, {0, 0.5f, "walk"},      {0, -0.5f, "back"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.h) + "," + std::to_string(c.v));
     Build(false);
     auto* anim = creature->addComponent<PlayerAnimationC>();
     anim->idle = "idle";
     anim->run = "walk";
-    anim->right = "attack2";  // any distinct clips will do
+    anim->right = "attack2";
     anim->left = "attack3";
     anim->back = "back";
     simulate(engine, 0.1);
     Axes(c.h, c.v);
     simulate(engine, 0.3);
-    const std::string want = c.clip == std::string("run") ? "walk" : c.clip == std::string("right") ? "attack2"
-                             : c.clip == std::string("left") ? "attack3" : c.clip;
+    const std::string want = c.clip;
     EXPECT_TRUE(legacy()->IsPlaying(want));
     for (const char* other : {"idle", "walk", "attack2", "attack3", "back"})
       if (other != want) {
