@@ -62,7 +62,9 @@ TEST(AutoplayGoals, ScorePanelText) {
   for (const Case& c : cases) {
     auto g = ScoreGoal::readGoal(c.text);
     ASSERT_EQ(g.has_value(), c.read) << c.text;
-    if (g) EXPECT_EQ(*g, std::make_pair(c.score, c.goal)) << c.text;
+    if (g) {
+      EXPECT_EQ(*g, std::make_pair(c.score, c.goal)) << c.text;
+    }
   }
 }
 
