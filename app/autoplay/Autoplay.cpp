@@ -32,7 +32,7 @@ void Autoplay::frame() {
   Sight sight(engine_, creature_.get());
 
   if (screens_.act(sight, hands_)) {
-    setDoing(screens_.lastPressed().empty() ? "reading" : "pressed " + screens_.lastPressed());
+    setDoing(screens_.pressed().empty() ? "reading" : "pressed " + screens_.pressed());
   } else {
     Goal* chosen = nullptr;
     for (auto& g : goals_)

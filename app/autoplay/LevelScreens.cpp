@@ -23,6 +23,7 @@ bool LevelScreens::act(const Sight& sight, Hands& hands) {
     now.push_back(was != showing_.end() ? *was : Showing{b->path, sight.now(), false});
   }
   showing_ = std::move(now);
+  pressed_.clear();
   if (!up) return false;
 
   hands.relax();
@@ -33,7 +34,7 @@ bool LevelScreens::act(const Sight& sight, Hands& hands) {
     if (s->pressed || sight.now() - s->since < rule.after) continue;
     s->pressed = true;
     hands.click(s->path);
-    lastPressed_ = rule.label;
+    pressed_ = rule.label;
     break;
   }
   return true;

@@ -22,8 +22,8 @@ public:
 
   // True while one of these screens is up: then it has the player's attention.
   bool act(const Sight& sight, Hands& hands);
-  // The last button pressed, for the log.
-  const std::string& lastPressed() const { return lastPressed_; }
+  // The button pressed on the last act(), or empty while only reading.
+  const std::string& pressed() const { return pressed_; }
 
 private:
   struct Showing {
@@ -32,7 +32,7 @@ private:
     bool pressed = false;
   };
   std::vector<Showing> showing_;
-  std::string lastPressed_;
+  std::string pressed_;
 };
 
 }  // namespace sx

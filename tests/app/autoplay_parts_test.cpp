@@ -153,13 +153,17 @@ TEST_F(AutoplayOnScreen, ButtonsArePressedByTheirWordsAfterAMoment) {
     if (std::string(r.label) == "Start") wait = r.after;
   ASSERT_GT(wait, 0);
   int frames = 0;
+  std::string pressed;
   while (e.find("Flag") && frames < 600) {
     e.step(kFrame);
     ++frames;
+    if (!screens.pressed().empty()) pressed = screens.pressed();
   }
   EXPECT_FALSE(e.find("Flag"));
   EXPECT_NEAR(frames * kFrame, wait, 2 * kFrame);  // not before a person would
-  EXPECT_EQ(screens.lastPressed(), "Start");
+  EXPECT_EQ(pressed, "Start");
+  e.step(kFrame);
+  EXPECT_EQ(screens.pressed(), "") << "one press per showing";
 }
 
 }  // namespace
