@@ -75,7 +75,7 @@ struct City {
     for (int i = 0; i < kSoldiers; ++i) {
       // A ring of rings round the creature, out of reach of its body, inside the bites' reach.
       float angle = float(i) * 137.5f * Mathf::Deg2Rad;
-      float r = 8.0f + float(i % 5) * 3.0f;
+      float r = 6.0f + float(i % 5) * 3.0f;
       GameObject* s = engine->instantiate(*soldier, rex + Vector3{r * std::sin(angle), 0, r * std::cos(angle)}, Quaternion{});
       s->getComponent<StatusC>()->immortal = true;  // they take every bite and stay
       GameObject* hit = engine->createObject("Rifle", s->transform());
