@@ -223,7 +223,7 @@ int runGame(const std::vector<std::string>& args) {
   UIScriptSink sink(engine);
   if (script)
     engine.addInputSource([&](Engine& e) { script->apply(e.time().unscaledTime(), e.input(), sink); });
-  // After the script's source, so a script can still end the run (quit).
+  // After the script's source: where both drive one control on a frame, the player's hand wins.
   std::unique_ptr<Autoplay> autoplay;
   if (o.autoplay) {
     autoplay = std::make_unique<Autoplay>(engine, o.seed);
