@@ -16,6 +16,9 @@ constexpr float kLeastProgress = 0.6f;
 constexpr double kBackSeconds = 0.5, kDetourSeconds = 1.3;
 constexpr float kDetourTurn = 0.6f;
 constexpr double kSameSideWithin = 6.0;
+// Runs (R toggles it) while the target is farther than this, walks when it is nearer; it tells
+// whether it runs by how fast it moved since the last check, units per second.
+constexpr float kRunBeyond = 18, kWalkWithin = 10, kRunningSpeed = 8;
 
 // How much room the creature keeps from what it steers round, centre to centre, units.
 constexpr float kVehicleRoom = 4.5f, kBuildingRoom = 9.0f;
@@ -78,7 +81,12 @@ bool Steering::approach(const Sight& sight, Vector3 target, float reach, float a
   }
   bool walking = !near && std::fabs(error) < kWalkCone;
   if (lastCheck_ < 0 || now - lastCheck_ >= kProgressEvery) {
-    bool stuck = walking && lastCheck_ >= 0 && flat(me.position - lastPlace_) < kLeastProgress;
+    float moved = flat(me.position - lastPlace_);
+    bool stuck = walking && lastCheck_ >= 0 && moved < kLeastProgress;
+    if (walking && lastCheck_ >= 0 && !stuck) {
+      bool running = moved / float(now - lastCheck_) > kRunningSpeed;
+      if (running ? distance < kWalkWithin : distance > kRunBeyond) hands.tapKey(KeyCode::R);
+    }
     lastPlace_ = me.position;
     lastCheck_ = now;
     if (stuck) {

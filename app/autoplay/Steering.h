@@ -1,7 +1,8 @@
 #pragma once
 // Walking the creature to a point the way a person does with the stick: the side axis turns it
 // (the camera rig turns the body to the stick), the forward axis walks it once it roughly faces
-// the way. Cars and buildings in sight push the way aside, as a person steers round them. When it stops making way (a car, a building's corner) it backs off, walks on turned
+// the way, running while the way is long. Cars and buildings in sight push the way aside, as a
+// person steers round them. When it stops making way (a car, a building's corner) it backs off, walks on turned
 // to one side for a moment and tries again; the side comes from the player's seeded generator.
 #include "app/autoplay/Sight.h"
 #include "engine/random/Random.h"
