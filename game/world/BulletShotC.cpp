@@ -1,6 +1,9 @@
 #include "game/world/BulletShotC.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
+#include "engine/reflect/Context.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/combat/BulletStatusC.h"
@@ -15,7 +18,24 @@ void takeHitEffect(const GameObject& go, Template& effect) {
   if (effect) return;
   if (auto* volume = go.getComponent<BulletStatusC>()) effect = volume->hitEffect;
 }
+
+// Lifetimes are seconds a volume lasts: zero is a volume that goes at once, never one that stays.
+void checkLifetime(float duration, LoadContext& ctx) {
+  if (std::isfinite(duration) && duration >= 0) return;
+  LoadContext::Scope s(ctx, "duration");
+  ctx.failMessage("must be a number of seconds, 0 or more");
+}
 }  // namespace
+
+void BulletShotC::validate(const BulletShotC& c, LoadContext& ctx) {
+  checkLifetime(c.duration, ctx);
+  if (!std::isfinite(c.Speed)) {
+    LoadContext::Scope s(ctx, "Speed");
+    ctx.failMessage("must be a finite number of units per second");
+  }
+}
+
+void BulletSetParentC::validate(const BulletSetParentC& c, LoadContext& ctx) { checkLifetime(c.duration, ctx); }
 
 void BulletShotC::Start() {
   takeHitEffect(*gameObject(), hitEffect);

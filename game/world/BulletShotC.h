@@ -21,6 +21,9 @@ public:
     d.SX_FIELD(Speed).SX_FIELD(relativeDirection).SX_FIELD(duration).SX_FIELD(hitEffect);
   }
 
+  // A content file with a negative or endless lifetime, or no finite speed, stops at load.
+  static void validate(const BulletShotC& c, LoadContext& ctx);
+
   void Start() override;
   void Update() override;
   void OnTriggerEnter(Collider& other) override;
@@ -37,6 +40,8 @@ public:
   static void describe(Describe<BulletSetParentC>& d) {
     d.SX_FIELD(duration).SX_FIELD(penetrate).SX_FIELD(hitEffect).SX_FIELD(setRotation).SX_FIELD(rotationSetTo);
   }
+
+  static void validate(const BulletSetParentC& c, LoadContext& ctx);
 
   void Start() override;
   void OnTriggerEnter(Collider& other) override;

@@ -1,7 +1,12 @@
 // Attack volumes that fly straight or ride with their shooter, and how long they last.
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
+#include "engine/reflect/Context.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/combat/BulletStatusC.h"
@@ -120,6 +125,39 @@ TEST_F(Movers, AWallStopsABiteUnlessItPenetrates) {
   simulate(0.2);
   EXPECT_TRUE(gone("Stopped"));
   EXPECT_FALSE(gone("Through"));
+}
+
+TEST_F(Movers, LifetimesAndSpeedsOutsideReasonStopTheLoad) {
+  struct Case {
+    const char* component;
+    nlohmann::json fields;
+    const char* message;  // empty: it loads
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"BulletShotC", {{"duration", -1}}, "volume.json: objects[0].components[0].duration: must be a number of seconds, 0 or more"},
+      {"BulletShotC", {{"duration", 0}}, ""},
+      {"BulletShotC", {{"Speed", inf}}, "Speed"},
+      {"BulletSetParentC", {{"duration", -0.5}}, "duration: must be a number of seconds"},
+      {"BulletSetParentC", {{"duration", 2}, {"penetrate", true}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.component) + " " + c.fields.dump());
+    nlohmann::json component = c.fields;
+    component["type"] = c.component;
+    nlohmann::json doc = {{"objects", {{{"name", "V"}, {"components", {component}}}}}};
+    std::string error;
+    try {
+      engine.loadObjects(doc, "volume.json");
+    } catch (const LoadError& e) {
+      error = e.what();
+    }
+    if (*c.message) {
+      EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+  }
 }
 
 }  // namespace
