@@ -92,6 +92,20 @@ TEST_F(AutoplayRun, CompletesTheFirstCityQuestAndRepeatsExactly) {
     EXPECT_FALSE(object(dump, "Quests/Quest1/Soldier" + std::to_string(i))) << "soldier " << i << " still stands";
 }
 
+TEST_F(AutoplayRun, TheSameSeedDrawsTheSameFrame) {
+  // Frame 600: the quest has started and the creature is on its way (rendered offscreen).
+  for (const char* name : {"a", "b"}) {
+    fs::path data = dir / (std::string(name) + "-data");
+    fs::create_directories(data);
+    auto r = runStomrax("--headless --scene STOMRAX --level 1 --autoplay --seed 3 --frames 600 --data-dir " + data.string() +
+                        " --screenshot " + (dir / (std::string(name) + ".png")).string() + "@600");
+    ASSERT_EQ(r.code, 0) << r.output;
+  }
+  std::string a = read("a.png"), b = read("b.png");
+  ASSERT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == b) << "two pictures of frame 600 differ";
+}
+
 TEST_F(AutoplayRun, AnotherSeedStillCompletes) {
   auto r = run("seed7", "--seconds 150", 7);
   ASSERT_EQ(r.code, 0) << r.output;
