@@ -97,8 +97,10 @@ TEST_F(AutoplayRun, TheSameSeedDrawsTheSameFrame) {
   for (const char* name : {"a", "b"}) {
     fs::path data = dir / (std::string(name) + "-data");
     fs::create_directories(data);
+    // Mesa's driver is unloaded at exit and its allocations read as leaks under the sanitizers.
     auto r = runStomrax("--headless --scene STOMRAX --level 1 --autoplay --seed 3 --frames 600 --data-dir " + data.string() +
-                        " --screenshot " + (dir / (std::string(name) + ".png")).string() + "@600");
+                            " --screenshot " + (dir / (std::string(name) + ".png")).string() + "@600",
+                        "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(r.code, 0) << r.output;
   }
   std::string a = read("a.png"), b = read("b.png");
