@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/autoplay/Autoplay.h"
 #include "engine/audio/SdlAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -108,11 +109,6 @@ int runGame(const std::vector<std::string>& args) {
     std::fputs(usageText, stdout);
     return 0;
   }
-  if (o.autoplay) {
-    std::fprintf(stderr, "stomrax: --autoplay is not available in this build yet\n");
-    return 2;
-  }
-
   LogFile logFile;
   if (!o.log.empty()) {
     logFile.f = std::fopen(o.log.c_str(), "w");
@@ -241,6 +237,12 @@ int runGame(const std::vector<std::string>& args) {
   UIScriptSink sink(engine);
   if (script)
     engine.addInputSource([&](Engine& e) { script->apply(e.time().unscaledTime(), e.input(), sink); });
+  // After the script's source: where both drive one control on a frame, the player's hand wins.
+  std::unique_ptr<Autoplay> autoplay;
+  if (o.autoplay) {
+    autoplay = std::make_unique<Autoplay>(engine, o.seed);
+    autoplay->install();
+  }
 
   int code = 0;
   bool shotTaken = false;

@@ -526,7 +526,9 @@ void SceneLoader::findStaged(std::string_view path, GameObject* prefabRoot, std:
   std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (GameObject* r : roots_)
     if (r->name == head) matchPath(r->transform_, rest, out);
-  // Objects already in the scene (those kept through loads, or an additive load).
+  if (!out.empty()) return;
+  // Else objects already in the scene (those kept through loads, or an additive load): the
+  // file's own objects come first, as a manager kept from the last scene gives way to the new one's.
   for (GameObject* r : engine_.rootObjects())
     if (r->name == head && (!replacing_ || r->surviveLoads_)) matchPath(r->transform_, rest, out);
 }

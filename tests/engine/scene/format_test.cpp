@@ -133,6 +133,17 @@ TEST_F(Format, RecordsFillTheParallelListsOneEntryEach) {
   EXPECT_FALSE(r->spots[1]);
 }
 
+TEST_F(Format, AFileRefersToItsOwnObjectsBeforeThoseAlreadyRunning) {
+  ASSERT_EQ(load(R"({"objects": [{"name": "Manager"}, {"name": "Old"}]})"), "");
+  GameObject* oldManager = find("Manager");
+  ASSERT_EQ(load(R"({"objects": [{"name": "Manager"}, {"name": "User", "components": [
+    {"type": "Decal", "target": "Manager"}]}, {"name": "Other", "components": [{"type": "Decal", "target": "Old"}]}]})"), "");
+  EXPECT_NE(decal("User")->target.get(), oldManager) << "a manager kept from the last scene gives way to the file's own";
+  ASSERT_TRUE(decal("User")->target);
+  EXPECT_EQ(decal("User")->target->name, "Manager");
+  EXPECT_EQ(decal("Other")->target.get(), find("Old")) << "what only the running scene has is still found";
+}
+
 TEST_F(Format, EveryMistakeNamesTheFileThePathAndTheCandidates) {
   struct Case {
     const char* text;

@@ -1,0 +1,54 @@
+#include "app/autoplay/Autoplay.h"
+
+#include <string>
+
+#include "app/autoplay/KillGoal.h"
+#include "app/autoplay/ScoreGoal.h"
+#include "app/autoplay/Sight.h"
+#include "engine/core/Engine.h"
+
+namespace sx {
+
+Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed) {
+  goals_.push_back(std::make_unique<KillGoal>(random_));
+  goals_.push_back(std::make_unique<ScoreGoal>(random_));
+}
+
+void Autoplay::install() {
+  engine_.addInputSource([this](Engine&) { frame(); });
+}
+
+void Autoplay::setDoing(const std::string& what) {
+  if (what == doing_) return;
+  doing_ = what;
+  // The frame tells a test (or a person reading the log) where to look.
+  engine_.log().info("autoplay: " + what + " (frame " + std::to_string(engine_.time().frameCount()) + ")");
+}
+
+void Autoplay::frame() {
+  // The creature is the one the game tags "Player"; it stays ours while a panel untags it.
+  if (!creature_)
+    if (GameObject* p = engine_.findWithTag("Player")) creature_ = p;
+  Sight sight(engine_, creature_.get());
+
+  if (screens_.act(sight, hands_)) {
+    setDoing(screens_.pressed().empty() ? "reading" : "pressed " + screens_.pressed());
+  } else {
+    Goal* chosen = nullptr;
+    for (auto& g : goals_)
+      if (g->wanted(sight)) {
+        chosen = g.get();
+        break;
+      }
+    if (chosen) {
+      chosen->act(sight, hands_);
+      setDoing(chosen->name());
+    } else {
+      hands_.relax();
+      setDoing("idle");
+    }
+  }
+  hands_.apply(engine_);
+}
+
+}  // namespace sx

@@ -1,0 +1,38 @@
+#pragma once
+// The screens around play in a level, read by the words on their buttons: the briefing's Start,
+// the result's Next, the revive offer, the failure's Retry and the pause panel's Resume. Each
+// button is pressed once it has been on screen for a person's moment; the result is looked at
+// a little longer, the revive is tried by video before it is refused.
+#include <string>
+#include <vector>
+
+#include "app/autoplay/Hands.h"
+#include "app/autoplay/Sight.h"
+
+namespace sx {
+
+class LevelScreens {
+public:
+  struct Rule {
+    const char* label;  // the words on the button
+    double after;       // seconds on screen before the press
+  };
+  // In order of preference when several are on screen.
+  static const std::vector<Rule>& rules();
+
+  // True while one of these screens is up: then it has the player's attention.
+  bool act(const Sight& sight, Hands& hands);
+  // The button pressed on the last act(), or empty while only reading.
+  const std::string& pressed() const { return pressed_; }
+
+private:
+  struct Showing {
+    std::string path;
+    double since = 0;
+    bool pressed = false;
+  };
+  std::vector<Showing> showing_;
+  std::string pressed_;
+};
+
+}  // namespace sx

@@ -1,0 +1,41 @@
+#include "app/autoplay/Sight.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+
+namespace sx {
+
+namespace {
+Seen look(const GameObject& go) { return {go.name, go.path(), go.transform()->position(), go.transform()->forward()}; }
+}  // namespace
+
+Sight::Sight(Engine& engine, const GameObject* creature) : engine_(engine) {
+  now_ = engine.time().unscaledTime();
+  if (creature && creature->activeInHierarchy()) creature_ = look(*creature);
+  for (Button* b : engine.findObjectsOfType<Button>()) {
+    if (!b->canInteract()) continue;
+    const Text* text = b->gameObject()->getComponentInChildren<Text>();
+    buttons_.push_back({text ? text->text : std::string(), b->gameObject()->path()});
+  }
+}
+
+std::vector<Seen> Sight::tagged(std::string_view tag) const {
+  std::vector<Seen> out;
+  for (GameObject* go : engine_.findGameObjectsWithTag(tag)) out.push_back(look(*go));
+  return out;
+}
+
+const SeenButton* Sight::button(std::string_view label) const {
+  for (const SeenButton& b : buttons_)
+    if (b.label == label) return &b;
+  return nullptr;
+}
+
+std::string Sight::label(std::string_view name) const {
+  for (Text* t : engine_.findObjectsOfType<Text>())
+    if (t->gameObject()->name == name && t->enabled()) return t->text;
+  return {};
+}
+
+}  // namespace sx

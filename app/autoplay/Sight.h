@@ -1,0 +1,55 @@
+#pragma once
+// What a person sees of the game on one frame: where things stand in the world (positions,
+// headings, names and tags of active objects), which interface buttons are on screen and usable,
+// and what the labels on screen say. Goals read the game only through this, never a game field.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+
+namespace sx {
+
+class Engine;
+class GameObject;
+
+// One thing in view.
+struct Seen {
+  std::string name;
+  std::string path;  // tells apart things of one name
+  Vector3 position;
+  Vector3 forward;
+};
+
+// A button on screen, by the words on it.
+struct SeenButton {
+  std::string label;
+  std::string path;  // where a click goes
+};
+
+class Sight {
+public:
+  // Looks at the scene as it stands. `creature` is the player's own, once known.
+  Sight(Engine& engine, const GameObject* creature);
+
+  double now() const { return now_; }
+  const std::optional<Seen>& creature() const { return creature_; }
+  // Active objects with this tag, in scene order.
+  std::vector<Seen> tagged(std::string_view tag) const;
+  // Usable buttons on showing canvases, in scene order.
+  const std::vector<SeenButton>& buttons() const { return buttons_; }
+  // The usable button whose label reads `label`, if one is on screen.
+  const SeenButton* button(std::string_view label) const;
+  // The text of the first showing label object called `name` ("Objective", "Goal"), or empty.
+  std::string label(std::string_view name) const;
+
+private:
+  Engine& engine_;
+  double now_ = 0;  // unscaled seconds: a paused game still has a clock for the person
+  std::optional<Seen> creature_;
+  std::vector<SeenButton> buttons_;
+};
+
+}  // namespace sx

@@ -1,0 +1,106 @@
+#pragma once
+// The city level in play for the benchmarks: the quest started, the creature among 50 soldiers
+// that carry their status and a hit volume each, 300 props in the streets. The stick turns the
+// creature on the spot and walks it a little; with `biting` it also bites three times a second.
+// With `render` it draws into an offscreen 1280 x 720 window of the software renderer.
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UISystem.h"
+#include "game/combat/BulletStatusC.h"
+#include "game/combat/StatusC.h"
+
+namespace sx::bench {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kSoldiers = 50, kProps = 300;
+
+struct City {
+  std::filesystem::path data;
+  std::unique_ptr<Engine> engine;
+  bool ok = false;
+  bool biting = false;
+  long long frame = 0;
+  int bites = 0;
+
+  Renderer* renderer = nullptr;
+
+  explicit City(bool render = false) {
+    data = std::filesystem::temp_directory_path() / ("stomrax-city-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    EngineConfig c;
+    c.content = STOMRAX_SOURCE_CONTENT;
+    c.dataDir = data;
+    c.headless = true;
+    engine = std::make_unique<Engine>(c);
+    UISystem::of(*engine);
+    if (render) {
+      WindowOptions o;
+      o.hidden = o.offscreen = true;
+      o.resizable = o.vsync = false;
+      std::string why;
+      auto window = Window::open(o, why);
+      if (!window) return;
+      renderer = &engine->addModule<Renderer>(*engine, std::move(window));
+      if (!renderer->ok()) return;
+    }
+    engine->prefs().setInt("CurrentLevel", 1);
+    std::string error;
+    if (!engine->loadSceneNow("STOMRAX", &error)) return;
+    // The stick turns the creature on the spot and walks it a little; X bites when asked.
+    engine->addInputSource([this](Engine& e) {
+      Input& in = e.input();
+      in.setAxis("Horizontal", 0.4f);
+      in.setAxis("Vertical", (frame / 90) % 2 == 0 ? 0.3f : -0.3f);
+      bool press = biting && frame % 20 == 0;
+      in.setKey(KeyCode::X, press);
+      bites += press;
+    });
+    for (int i = 0; i < 200; ++i) step();  // the briefing types itself out
+    UISystem::of(*engine).clickPath("MainCanvas/InstructionPanel/Start");
+
+    Vector3 rex = engine->find("Player")->transform()->position();
+    GameObject* soldier = engine->loadPrefab("Level/Soldier");
+    for (int i = 0; i < kSoldiers; ++i) {
+      // A ring of rings round the creature, out of reach of its body, inside the bites' reach.
+      float angle = float(i) * 137.5f * Mathf::Deg2Rad;
+      float r = 6.0f + float(i % 5) * 3.0f;
+      GameObject* s = engine->instantiate(*soldier, rex + Vector3{r * std::sin(angle), 0, r * std::cos(angle)}, Quaternion{});
+      s->getComponent<StatusC>()->immortal = true;  // they take every bite and stay
+      GameObject* hit = engine->createObject("Rifle", s->transform());
+      hit->transform()->setLocalPosition({0, 1.2f, 0.8f});
+      hit->addComponent<Rigidbody>()->isKinematic = true;
+      auto* sphere = hit->addComponent<SphereCollider>();
+      sphere->isTrigger = true;
+      sphere->radius = 0.6f;
+      hit->addComponent<BulletStatusC>()->Setting(8, 0, "Enemy", s);
+    }
+    int props = int(engine->findGameObjectsWithTag("Props").size());
+    GameObject* crate = engine->loadPrefab("Level/Crate");
+    for (int i = 0; props < kProps; ++i, ++props)
+      engine->instantiate(*crate, Vector3{-90.0f + float(i % 30) * 1.5f, 0, 120.0f + float(i / 30) * 1.5f}, Quaternion{});
+    for (int i = 0; i < 240; ++i) step();
+    ok = engine->find("Player") && engine->findGameObjectsWithTag("Props").size() >= size_t(kProps);
+  }
+  ~City() {
+    engine.reset();
+    std::filesystem::remove_all(data);
+  }
+  void step() {
+    engine->step(kFrame);
+    ++frame;
+  }
+};
+
+}  // namespace sx::bench

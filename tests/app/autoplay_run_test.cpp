@@ -1,0 +1,117 @@
+// The automatic player plays the city level's first quest through the binary, headless: it
+// completes it, the success panel shows the coins, and the same seed gives the same dump.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sx::test::runStomrax;
+
+class AutoplayRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("stomrax-autoplay-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // One run from fresh saved data; the log and the dump land in `name`.log and `name`.json.
+  sx::test::Outcome run(const std::string& name, const std::string& length, int seed = 1) {
+    fs::path data = dir / (name + "-data");
+    fs::create_directories(data);
+    return runStomrax("--headless --scene STOMRAX --level 1 --autoplay --seed " + std::to_string(seed) + " " + length +
+                      " --data-dir " + data.string() + " --log " + (dir / (name + ".log")).string() + " --dump " +
+                      (dir / (name + ".json")).string());
+  }
+  std::string read(const std::string& file) const {
+    std::ifstream in(dir / file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static const nlohmann::json* object(const nlohmann::json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+      if (o["path"] == path) return &o;
+    return nullptr;
+  }
+  static std::string text(const nlohmann::json& object) {
+    for (const auto& c : object["components"])
+      if (c["type"] == "Text") return c["text"];
+    return {};
+  }
+  fs::path dir;
+};
+
+TEST_F(AutoplayRun, CompletesTheFirstCityQuestAndRepeatsExactly) {
+  // A long run tells on which frame the player pressed Next on the success panel.
+  auto whole = run("whole", "--seconds 150");
+  ASSERT_EQ(whole.code, 0) << whole.output;
+  std::smatch m;
+  std::string log = read("whole.log");
+  ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(autoplay: pressed Next \(frame (\d+)\))"))) << log;
+  long long next = std::stoll(m[1]);
+  ASSERT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Start \(frame \d+\))")));
+  EXPECT_NE(log.find("enemy Dead"), std::string::npos);
+
+  // Stopped just before that press, twice: the success panel is up with the coins, and the two
+  // dumps agree to the byte.
+  const std::string frames = "--frames " + std::to_string(next - 1);
+  for (const char* name : {"first", "second"}) {
+    auto r = run(name, frames);
+    ASSERT_EQ(r.code, 0) << r.output;
+  }
+  std::string first = read("first.json"), second = read("second.json");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == second) << "two runs with seed 1 differ";
+
+  auto dump = nlohmann::json::parse(first);
+  EXPECT_EQ(dump["scene"], "STOMRAX");
+  const auto* panel = object(dump, "MainCanvas/SuccessPanel");
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE((*panel)["active"].get<bool>());
+  const auto* coins = object(dump, "MainCanvas/SuccessPanel/Score");
+  ASSERT_TRUE(coins);
+  // Five soldiers pay 75 to 149 each, the reward adds 100 to 299.
+  long long paid = std::stoll(text(*coins));
+  EXPECT_GE(paid, 5 * 75 + 100);
+  EXPECT_LE(paid, 5 * 149 + 299);
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_FALSE(object(dump, "Quests/Quest1/Soldier" + std::to_string(i))) << "soldier " << i << " still stands";
+}
+
+TEST_F(AutoplayRun, TheSameSeedDrawsTheSameFrame) {
+  // Frame 600: the quest has started and the creature is on its way (rendered offscreen).
+  for (const char* name : {"a", "b"}) {
+    fs::path data = dir / (std::string(name) + "-data");
+    fs::create_directories(data);
+    // Mesa's driver is unloaded at exit and its allocations read as leaks under the sanitizers.
+    auto r = runStomrax("--headless --scene STOMRAX --level 1 --autoplay --seed 3 --frames 600 --data-dir " + data.string() +
+                            " --screenshot " + (dir / (std::string(name) + ".png")).string() + "@600",
+                        "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.code, 0) << r.output;
+  }
+  std::string a = read("a.png"), b = read("b.png");
+  ASSERT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == b) << "two pictures of frame 600 differ";
+}
+
+TEST_F(AutoplayRun, AnotherSeedStillCompletes) {
+  auto r = run("seed7", "--seconds 150", 7);
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_TRUE(std::regex_search(read("seed7.log"), std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << read("seed7.log");
+}
+
+}  // namespace
