@@ -32,7 +32,10 @@ void Autoplay::frame() {
   Sight sight(engine_, creature_.get());
 
   if (screens_.act(sight, hands_)) {
+    if (screens_.pressed() == "Next") front_.levelWon();
     setDoing(screens_.pressed().empty() ? "reading" : "pressed " + screens_.pressed());
+  } else if (front_.act(sight, hands_)) {
+    setDoing(front_.pressed().empty() ? "reading" : "pressed " + front_.pressed());
   } else {
     Goal* chosen = nullptr;
     for (auto& g : goals_)

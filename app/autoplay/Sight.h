@@ -27,6 +27,7 @@ struct Seen {
 struct SeenButton {
   std::string label;
   std::string path;  // where a click goes
+  int stars = 0;     // stars showing on it (a completed level's)
 };
 
 class Sight {
