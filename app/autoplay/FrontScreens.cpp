@@ -44,23 +44,56 @@ void FrontScreens::levelWon() {
   if (chosenLevel_ > 0 && std::find(won_.begin(), won_.end(), chosenLevel_) == won_.end()) won_.push_back(chosenLevel_);
 }
 
-FrontScreens::Showing& FrontScreens::note(std::vector<Showing>& now, const SeenButton& b, double at) const {
-  auto was = std::find_if(showing_.begin(), showing_.end(), [&](const Showing& s) { return s.path == b.path; });
-  now.push_back(was != showing_.end() ? *was : Showing{b.path, at, false});
+FrontScreens::Showing& FrontScreens::note(std::vector<Showing>& now, const std::string& path, double at) const {
+  auto was = std::find_if(showing_.begin(), showing_.end(), [&](const Showing& s) { return s.path == path; });
+  now.push_back(was != showing_.end() ? *was : Showing{path, at, false});
   return now.back();
+}
+
+FrontScreens::Step FrontScreens::fill(const Sight& sight, Hands& hands, std::vector<Showing>& now) {
+  Step step;
+  if (sight.fields().empty()) return step;
+  step.busy = true;
+  const SeenField& field = sight.fields().front();
+  Showing& seen = note(now, field.path, sight.now());
+  if (field.text.empty() && typedInto_ != field.path) {
+    if (tapped_ == field.path) {
+      // Focused by last frame's tap: type.
+      hands.type(kName);
+      typedInto_ = field.path;
+      pressed_ = "keys " + std::string(kName);
+    } else if (sight.now() - seen.since >= kFieldAfter && sight.now() - lastPress_ >= kBetween) {
+      hands.tap(field.at);
+      tapped_ = field.path;
+      lastPress_ = sight.now();
+      pressed_ = "name field";
+    }
+    return step;
+  }
+  // Typed (or it would not take the letters): save what is there.
+  if (const SeenButton* save = sight.button("Save")) {
+    Showing& s = note(now, save->path, sight.now());
+    if (!s.pressed && sight.now() - s.since >= kBetween) {
+      step.press = &s;
+      step.label = "Save";
+    }
+  }
+  return step;
 }
 
 bool FrontScreens::act(const Sight& sight, Hands& hands) {
   // What is on screen now, each with how long it has been there; the first usable one wins.
   std::vector<Showing> now;
-  now.reserve(rules().size() + 1);
-  Showing* chosen = nullptr;
-  bool looking = false;
-  std::string label;
+  now.reserve(rules().size() + 3);
+  pressed_.clear();
+  Step field = fill(sight, hands, now);
+  Showing* chosen = field.press;
+  bool looking = field.busy;
+  std::string label = field.label;
   for (const Rule& rule : rules()) {
     const SeenButton* b = sight.button(rule.label);
     if (!b) continue;
-    Showing& s = note(now, *b, sight.now());
+    Showing& s = note(now, b->path, sight.now());
     if (!looking && !s.pressed) {
       looking = true;  // the foremost button has the eye, even while it is still being read
       if (sight.now() - s.since >= rule.after) {
@@ -70,14 +103,13 @@ bool FrontScreens::act(const Sight& sight, Hands& hands) {
     }
   }
   if (const SeenButton* level = nextLevel(sight, won_)) {
-    Showing& s = note(now, *level, sight.now());
+    Showing& s = note(now, level->path, sight.now());
     if (!looking && !s.pressed && sight.now() - s.since >= kLevelAfter) {
       chosen = &s;
       label = "level " + level->label;
       chosenLevel_ = *levelNumber(level->label);
     }
   }
-  pressed_.clear();
   bool up = !now.empty();
   if (chosen && sight.now() - lastPress_ < kBetween) chosen = nullptr;
   if (chosen) {

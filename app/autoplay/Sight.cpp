@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace sx {
 
@@ -26,6 +27,8 @@ Sight::Sight(Engine& engine, const GameObject* creature) : engine_(engine) {
     const Text* text = b->gameObject()->getComponentInChildren<Text>();
     buttons_.push_back({text ? text->text : std::string(), b->gameObject()->path(), starsOn(*b->gameObject())});
   }
+  for (InputField* f : engine.findObjectsOfType<InputField>())
+    if (f->canInteract()) fields_.push_back({f->gameObject()->path(), uiRectOf(*f->gameObject()).center(), f->text()});
 }
 
 std::vector<Seen> Sight::tagged(std::string_view tag) const {

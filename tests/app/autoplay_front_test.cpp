@@ -1,5 +1,6 @@
 // The screens before a level as the automatic player reads them: which level button is the next
-// to play, and that the foremost button of a dialog is pressed first, one press at a time.
+// to play, that the foremost button of a dialog is pressed first, one press at a time, and that
+// a name asked for is tapped, typed and saved.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,9 @@
 #include "app/autoplay/Hands.h"
 #include "app/autoplay/Sight.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/WidgetInput.h"
 #include "engine/ui/UISystem.h"
 
 namespace sx {
@@ -111,6 +115,36 @@ TEST(AutoplayFront, TheForemostButtonFirstThenAPause) {
   EXPECT_NEAR(presses[0].second * kFrame, claimAfter, 2 * kFrame) << "Close, quicker to read, did not go first";
   EXPECT_NEAR((presses[1].second - presses[0].second) * kFrame, FrontScreens::kBetween, 2 * kFrame);
   EXPECT_TRUE(Sight(e, nullptr).buttons().empty()) << "both presses reached their buttons";
+}
+
+TEST(AutoplayFront, ANameAskedForIsTypedAndSavedAndTheFirstLeadsToTheShop) {
+  EngineConfig config;
+  config.content = STOMRAX_SOURCE_CONTENT;
+  Engine e(config);
+  UISystem::of(e);
+  e.addModule<WidgetInput>(e);
+  Hands hands;
+  FrontScreens front;
+  std::vector<std::string> presses;
+  e.addInputSource([&](Engine& en) {
+    Sight sight(en, nullptr);
+    front.act(sight, hands);
+    if (!front.pressed().empty()) presses.push_back(front.pressed());
+    hands.apply(en);
+  });
+  std::string err;
+  ASSERT_TRUE(e.loadSceneNow("MainMenu", &err)) << err;
+  e.step(kFrame);
+  // The player asks for the name panel; the daily reward, also up on a fresh install, waits.
+  hands.click("Canvas/Main/Name");
+  for (int i = 0; i < 240 && e.prefs().getString("PlayerName", "?") == "?"; ++i) e.step(kFrame);
+  EXPECT_EQ(e.prefs().getString("PlayerName", "?"), FrontScreens::kName);
+  const std::vector<std::string> road = {"name field", std::string("keys ") + FrontScreens::kName, "Save"};
+  EXPECT_EQ(presses, road);
+  e.step(kFrame);
+  GameObject* shop = e.find("Canvas/Shop");
+  ASSERT_NE(shop, nullptr);
+  EXPECT_TRUE(shop->activeSelf()) << "the first name saved opens the shop";
 }
 
 }  // namespace
