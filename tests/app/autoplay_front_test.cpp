@@ -16,6 +16,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/WidgetInput.h"
 #include "engine/ui/UISystem.h"
+#include "game/monetisation/PurchaseStore.h"
 
 namespace sx {
 namespace {
@@ -145,6 +146,37 @@ TEST(AutoplayFront, ANameAskedForIsTypedAndSavedAndTheFirstLeadsToTheShop) {
   GameObject* shop = e.find("Canvas/Shop");
   ASSERT_NE(shop, nullptr);
   EXPECT_TRUE(shop->activeSelf()) << "the first name saved opens the shop";
+}
+
+TEST(AutoplayFront, APurchaseIsRefused) {
+  EngineConfig config;
+  config.content = STOMRAX_SOURCE_CONTENT;
+  Engine e(config);
+  UISystem::of(e);
+  Hands hands;
+  FrontScreens front;
+  std::vector<std::string> presses;
+  e.addInputSource([&](Engine& en) {
+    Sight sight(en, nullptr);
+    front.act(sight, hands);
+    if (!front.pressed().empty()) presses.push_back(front.pressed());
+    hands.apply(en);
+  });
+  std::string err;
+  ASSERT_TRUE(e.loadSceneNow("MainMenu", &err)) << err;
+  e.step(kFrame);
+  // A slip of the finger: the remove-ads offer and its Buy; the store asks to confirm.
+  hands.click("Canvas/Main/NoAds");
+  e.step(kFrame);
+  hands.click("Canvas/RemoveAds/Panel/Buy");
+  e.step(kFrame);
+  ASSERT_NE(e.find("PurchaseDialog"), nullptr);
+  for (int i = 0; i < 240 && e.find("PurchaseDialog"); ++i) e.step(kFrame);
+  EXPECT_EQ(e.find("PurchaseDialog"), nullptr);
+  ASSERT_FALSE(presses.empty());
+  EXPECT_EQ(presses.front(), "Cancel");
+  for (int i = 0; i < 30; ++i) e.step(kFrame);
+  EXPECT_FALSE(store::isPurchased(e, store::NoAds));
 }
 
 }  // namespace
