@@ -6,6 +6,7 @@
 #include "app/autoplay/ScoreGoal.h"
 #include "app/autoplay/Sight.h"
 #include "engine/core/Engine.h"
+#include "engine/render/WidgetInput.h"
 
 namespace sx {
 
@@ -16,6 +17,8 @@ Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(see
 
 void Autoplay::install() {
   engine_.addInputSource([this](Engine&) { frame(); });
+  // The keyboard focus a window has, so that a tapped name field takes what is typed headless too.
+  if (!engine_.module<WidgetInput>()) engine_.addModule<WidgetInput>(engine_);
 }
 
 void Autoplay::setDoing(const std::string& what) {
@@ -32,7 +35,10 @@ void Autoplay::frame() {
   Sight sight(engine_, creature_.get());
 
   if (screens_.act(sight, hands_)) {
+    if (screens_.pressed() == "Next") front_.levelWon();
     setDoing(screens_.pressed().empty() ? "reading" : "pressed " + screens_.pressed());
+  } else if (front_.act(sight, hands_)) {
+    setDoing(front_.pressed().empty() ? "reading" : "pressed " + front_.pressed());
   } else {
     Goal* chosen = nullptr;
     for (auto& g : goals_)

@@ -1,14 +1,16 @@
 #pragma once
 // The automatic player (--autoplay): each frame it looks at the game as a person would (Sight),
-// lets the level's screens have its attention when one is up, else the first goal with
-// something to do in sight, and acts through a player's controls only (Hands). It never writes
-// a game field or calls a component, so what it completes a person can complete. Its choices
-// come from its own generator seeded with --seed, so with the fixed frame time a run repeats.
+// lets the level's screens or those before a level have its attention when one is up, else the
+// first goal with something to do in sight, and acts through a player's controls only (Hands).
+// It never writes a game field or calls a component, so what it completes a person can
+// complete. Its choices come from its own generator seeded with --seed, so with the fixed
+// frame time a run repeats.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/autoplay/FrontScreens.h"
 #include "app/autoplay/Goal.h"
 #include "app/autoplay/Hands.h"
 #include "app/autoplay/LevelScreens.h"
@@ -38,6 +40,7 @@ private:
   Random random_;
   Hands hands_;
   LevelScreens screens_;
+  FrontScreens front_;
   std::vector<std::unique_ptr<Goal>> goals_;
   Ref<GameObject> creature_;  // the player's own, known once it has been seen tagged "Player"
   std::string doing_ = "idle";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/render/WidgetInput.h"
 #include "engine/ui/UISystem.h"
 
 namespace sx {
@@ -20,6 +21,8 @@ void Hands::look(float dx, float dy) {
 void Hands::tapKey(KeyCode key) { keysDown_.push_back(key); }
 void Hands::tapButton(const std::string& name) { buttonsDown_.push_back(name); }
 void Hands::click(const std::string& path) { clicks_.push_back(path); }
+void Hands::tap(Vector2 point) { taps_.push_back(point); }
+void Hands::type(const std::string& text) { typed_ += text; }
 
 void Hands::apply(Engine& engine) {
   Input& in = engine.input();
@@ -41,6 +44,14 @@ void Hands::apply(Engine& engine) {
 
   for (const std::string& path : clicks_) UISystem::of(engine).clickPath(path);
   clicks_.clear();
+  for (Vector2 p : taps_) {
+    in.tap(p);
+    UISystem::of(engine).tap(p);
+  }
+  taps_.clear();
+  if (!typed_.empty())
+    if (WidgetInput* keyboard = engine.module<WidgetInput>()) keyboard->type(typed_);
+  typed_.clear();
 }
 
 }  // namespace sx

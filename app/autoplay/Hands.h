@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/math/Math.h"
 
 namespace sx {
 
@@ -23,6 +24,10 @@ public:
   void tapButton(const std::string& name);
   // A click on the interface button at this object path.
   void click(const std::string& path);
+  // A finger's tap at this point of the screen (canvas units), as a --script taps.
+  void tap(Vector2 point);
+  // Typing on the keyboard: goes into the text field a tap has focused, if any.
+  void type(const std::string& text);
   // Lets go of the stick and everything held.
   void relax() { stick(0, 0); }
 
@@ -38,6 +43,8 @@ private:
   std::vector<KeyCode> keysDown_, keysToRelease_;
   std::vector<std::string> buttonsDown_, buttonsToRelease_;
   std::vector<std::string> clicks_;
+  std::vector<Vector2> taps_;
+  std::string typed_;
 };
 
 }  // namespace sx

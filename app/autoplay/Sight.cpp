@@ -1,13 +1,22 @@
 #include "app/autoplay/Sight.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace sx {
 
 namespace {
 Seen look(const GameObject& go) { return {go.name, go.path(), go.transform()->position(), go.transform()->forward()}; }
+
+int starsOn(const GameObject& go) {
+  std::vector<Image*> images;
+  go.getComponentsInChildren(images);
+  return int(std::count_if(images.begin(), images.end(), [](const Image* i) { return i->enabled() && i->sprite == "star"; }));
+}
 }  // namespace
 
 Sight::Sight(Engine& engine, const GameObject* creature) : engine_(engine) {
@@ -16,8 +25,10 @@ Sight::Sight(Engine& engine, const GameObject* creature) : engine_(engine) {
   for (Button* b : engine.findObjectsOfType<Button>()) {
     if (!b->canInteract()) continue;
     const Text* text = b->gameObject()->getComponentInChildren<Text>();
-    buttons_.push_back({text ? text->text : std::string(), b->gameObject()->path()});
+    buttons_.push_back({text ? text->text : std::string(), b->gameObject()->path(), starsOn(*b->gameObject())});
   }
+  for (InputField* f : engine.findObjectsOfType<InputField>())
+    if (f->canInteract()) fields_.push_back({f->gameObject()->path(), uiRectOf(*f->gameObject()).center(), f->text()});
 }
 
 std::vector<Seen> Sight::tagged(std::string_view tag) const {

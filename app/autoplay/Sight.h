@@ -27,6 +27,14 @@ struct Seen {
 struct SeenButton {
   std::string label;
   std::string path;  // where a click goes
+  int stars = 0;     // stars showing on it (a completed level's)
+};
+
+// A text field on screen that can be typed into.
+struct SeenField {
+  std::string path;
+  Vector2 at;        // its middle, in canvas units: where a tap goes
+  std::string text;  // what has been typed in it
 };
 
 class Sight {
@@ -40,6 +48,8 @@ public:
   std::vector<Seen> tagged(std::string_view tag) const;
   // Usable buttons on showing canvases, in scene order.
   const std::vector<SeenButton>& buttons() const { return buttons_; }
+  // Usable text fields on showing canvases, in scene order.
+  const std::vector<SeenField>& fields() const { return fields_; }
   // The usable button whose label reads `label`, if one is on screen.
   const SeenButton* button(std::string_view label) const;
   // The text of the first showing label object called `name` ("Objective", "Goal"), or empty.
@@ -50,6 +60,7 @@ private:
   double now_ = 0;  // unscaled seconds: a paused game still has a clock for the person
   std::optional<Seen> creature_;
   std::vector<SeenButton> buttons_;
+  std::vector<SeenField> fields_;
 };
 
 }  // namespace sx

@@ -1,0 +1,71 @@
+#pragma once
+// The screens before a level, read by the words on their buttons: consent, the privacy policy,
+// the start button, the main menu's offers and panels, the shop's city set and the level
+// selection. A person accepts, claims a daily reward that pays, closes what is offered, turns
+// down every purchase and goes to the city; a name field on screen is tapped, typed into and
+// saved; in the level selection the next level to play is
+// the first one that can be pressed, shows no star and was not won in this sitting (the
+// selection draws the stars of levels won since it was first opened only after a restart).
+#include <string>
+#include <vector>
+
+#include "app/autoplay/Hands.h"
+#include "app/autoplay/Sight.h"
+
+namespace sx {
+
+class FrontScreens {
+public:
+  struct Rule {
+    const char* label;  // the words on the button
+    double after;       // seconds on screen before the press
+  };
+  // In order of preference when several are on screen: what covers the screen comes first.
+  static const std::vector<Rule>& rules();
+  // Seconds a level button is looked at before it is pressed.
+  static constexpr double kLevelAfter = 1.0;
+  // Seconds between two presses: the screen a press opens is looked at first.
+  static constexpr double kBetween = 0.5;
+  // Seconds an empty field is looked at before it is tapped.
+  static constexpr double kFieldAfter = 1.0;
+  // What is typed into an empty name field.
+  static constexpr const char* kName = "Rexy";
+
+  // The level button to press among those on screen: the lowest level number that can be
+  // pressed, has no star and is not in `won`, or null when every level shown has been won.
+  static const SeenButton* nextLevel(const Sight& sight, const std::vector<int>& won = {});
+
+  // Told when the level last chosen has been won (its Next pressed), to remember it.
+  void levelWon();
+
+  // True while one of these screens is up: then it has the player's attention.
+  bool act(const Sight& sight, Hands& hands);
+  // The button pressed on the last act(), or empty while only reading.
+  const std::string& pressed() const { return pressed_; }
+
+private:
+  struct Showing {
+    std::string path;
+    double since = 0;
+    bool pressed = false;
+  };
+  Showing& note(std::vector<Showing>& now, const std::string& path, double at) const;
+  std::vector<Showing> showing_;
+  std::string pressed_;
+  // One step of filling the first field on screen and saving it: the step's press or tap, or
+  // null when there is no field. `now` collects what is on screen.
+  struct Step {
+    bool busy = false;  // a field is on screen: it has the eye
+    Showing* press = nullptr;
+    std::string label;
+  };
+  Step fill(const Sight& sight, Hands& hands, std::vector<Showing>& now);
+
+  double lastPress_ = -1e9;  // unscaled seconds
+  std::string tapped_;       // the field tapped last, typed into on the next frame
+  std::string typedInto_;    // the field typed into last
+  int chosenLevel_ = 0;    // the level button pressed last, 0 before the first
+  std::vector<int> won_;  // levels won since the start of the run
+};
+
+}  // namespace sx
