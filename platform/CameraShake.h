@@ -3,8 +3,10 @@
 // out. CameraShake::shakeOnce shakes the main camera and adds a CameraShaker component to it on
 // first use; several shakes add up.
 //
-// While it shakes, the shaker owns the camera's local pose: move a parent of the camera (a rig)
-// to move the view. A local pose set by other code meanwhile becomes the new rest pose.
+// The offset is applied in LateUpdate and taken back once the frame is drawn, so code that reads
+// the camera's pose in the next frame (a rig placing the camera from its own rotation) sees the
+// rest pose and never builds on the jitter. A local pose set by other code becomes the new rest
+// pose. Add the shaker after a rig on the same object so it runs after it in LateUpdate.
 // Scene fields (CameraShaker): "positionInfluence" [0.15, 0.15, 0.15] (units per unit of
 // magnitude), "rotationInfluence" [1, 1, 1] (degrees per unit of magnitude).
 #include <vector>
@@ -39,10 +41,13 @@ private:
     float seed = 0;
   };
   void restore();
+  Routine takeBackAfterDrawing();
+  void takeBack();  // puts the rest pose back unless other code has moved the camera since
 
   std::vector<Shake> shakes_;
   int shakesStarted_ = 0;
   bool applied_ = false;
+  bool takeBackPending_ = false;
   Vector3 restPos_, writtenPos_, posOffset_, rotOffset_;
   Quaternion restRot_, writtenRot_;
 };
