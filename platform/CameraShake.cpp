@@ -90,6 +90,12 @@ void CameraShaker::LateUpdate() {
   }
 }
 
+Quaternion CameraShaker::restRotation() const {
+  const Transform* t = transform();
+  Quaternion local = applied_ && t->localRotation() == writtenRot_ ? restRot_ : t->localRotation();
+  return t->parent() ? t->parent()->rotation() * local : local;
+}
+
 void CameraShaker::restore() {
   posOffset_ = rotOffset_ = {};
   takeBack();

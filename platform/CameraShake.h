@@ -6,7 +6,8 @@
 // The offset is applied in LateUpdate and taken back once the frame is drawn, so code that reads
 // the camera's pose in the next frame (a rig placing the camera from its own rotation) sees the
 // rest pose and never builds on the jitter. A local pose set by other code becomes the new rest
-// pose. Add the shaker after a rig on the same object so it runs after it in LateUpdate.
+// pose. A rig that runs after the shaker in LateUpdate reads restRotation() instead and wins
+// that frame's pose, so that frame shows no shake.
 // Scene fields (CameraShaker): "positionInfluence" [0.15, 0.15, 0.15] (units per unit of
 // magnitude), "rotationInfluence" [1, 1, 1] (degrees per unit of magnitude).
 #include <vector>
@@ -28,6 +29,9 @@ public:
   // What the shake adds to the rest pose this frame.
   Vector3 positionOffset() const { return posOffset_; }
   Vector3 rotationOffset() const { return rotOffset_; }  // Euler degrees
+  // The camera's world rotation without the shake, for code that places the camera from its own
+  // rotation and may run after the shaker in LateUpdate.
+  Quaternion restRotation() const;
 
   void LateUpdate() override;
   void OnDisable() override;

@@ -24,6 +24,8 @@ struct Pattern {
   std::vector<float> frameTimes;  // cycled
   float shakeEvery;               // seconds between hits
   int shakesPerHit;               // a bite that catches several soldiers at once
+  bool shakerFirst = false;       // the camera lists its shaker before the rig: the rig then
+                                  // wins each frame's pose and the view stays still
 };
 
 TEST(CameraShakeRig, RollStaysInsideTheShakeAndReturnsToLevel) {
@@ -32,6 +34,7 @@ TEST(CameraShakeRig, RollStaysInsideTheShakeAndReturnsToLevel) {
       {"fast window", {1 / 240.0f, 1 / 300.0f, 1 / 200.0f}, 0.25f, 1},
       {"uneven window", {1 / 144.0f, 1 / 30.0f, 1 / 500.0f, 1 / 60.0f, 1 / 90.0f}, 0.2f, 3},
       {"coarse steps", {0.05f}, 0.3f, 2},
+      {"shaker before the rig", {1 / 144.0f, 1 / 40.0f, 1 / 240.0f}, 0.25f, 2, true},
   };
   for (const Pattern& p : patterns) {
     SCOPED_TRACE(p.name);
@@ -41,6 +44,7 @@ TEST(CameraShakeRig, RollStaysInsideTheShakeAndReturnsToLevel) {
     GameObject* cam = engine.createObject("Main Camera");
     cam->tag = "MainCamera";
     cam->addComponent<Camera>();
+    if (p.shakerFirst) cam->addComponent<CameraShaker>();
     auto* rig = cam->addComponent<ARPGcameraC>();
     rig->lookAngle = 14;
     rig->distance = 16;
@@ -76,7 +80,8 @@ TEST(CameraShakeRig, RollStaysInsideTheShakeAndReturnsToLevel) {
     }
     ASSERT_NE(shaker, nullptr);
     EXPECT_LE(worstOverBound, 0) << "worst roll " << worstRoll << ", worst pitch off " << worstPitch;
-    EXPECT_GT(worstRoll + worstPitch, 0.1f) << "the hits do shake the view";
+    if (p.shakerFirst) EXPECT_LT(worstRoll + worstPitch, 1e-2f);
+    else EXPECT_GT(worstRoll + worstPitch, 0.1f) << "the hits do shake the view";
 
     // The hits stop: once the last shake fades the camera is level at the rig's own pitch.
     for (int i = 0; i < 120; ++i) engine.step(p.frameTimes[f++ % p.frameTimes.size()]);
