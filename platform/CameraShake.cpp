@@ -43,6 +43,15 @@ void CameraShaker::shakeOnce(float magnitude, float roughness, float fadeInTime,
   shakes_.push_back(s);
 }
 
+// The offset is only for the picture: it is taken back once the frame is drawn, before the next
+// frame's code reads the pose, or a rig that builds on its own rotation would keep each frame's
+// jitter and drift away.
+Routine CameraShaker::takeBackAfterDrawing() {
+  co_await endOfFrame();
+  takeBackPending_ = false;
+  takeBack();
+}
+
 void CameraShaker::LateUpdate() {
   Transform* t = transform();
   if (!applied_ || !(t->localPosition() == writtenPos_)) restPos_ = t->localPosition();
@@ -75,10 +84,24 @@ void CameraShaker::LateUpdate() {
   writtenPos_ = t->localPosition();
   writtenRot_ = t->localRotation();
   applied_ = true;
+  if (!takeBackPending_) {
+    takeBackPending_ = true;
+    startRoutine(takeBackAfterDrawing());
+  }
+}
+
+Quaternion CameraShaker::restRotation() const {
+  const Transform* t = transform();
+  Quaternion local = applied_ && t->localRotation() == writtenRot_ ? restRot_ : t->localRotation();
+  return t->parent() ? t->parent()->rotation() * local : local;
 }
 
 void CameraShaker::restore() {
   posOffset_ = rotOffset_ = {};
+  takeBack();
+}
+
+void CameraShaker::takeBack() {
   if (!applied_) return;
   applied_ = false;
   Transform* t = transform();
@@ -87,6 +110,8 @@ void CameraShaker::restore() {
 }
 
 void CameraShaker::OnDisable() {
+  if (takeBackPending_) stopAllRoutines();
+  takeBackPending_ = false;
   shakes_.clear();
   restore();
 }

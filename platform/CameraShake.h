@@ -3,8 +3,11 @@
 // out. CameraShake::shakeOnce shakes the main camera and adds a CameraShaker component to it on
 // first use; several shakes add up.
 //
-// While it shakes, the shaker owns the camera's local pose: move a parent of the camera (a rig)
-// to move the view. A local pose set by other code meanwhile becomes the new rest pose.
+// The offset is applied in LateUpdate and taken back once the frame is drawn, so code that reads
+// the camera's pose in the next frame (a rig placing the camera from its own rotation) sees the
+// rest pose and never builds on the jitter. A local pose set by other code becomes the new rest
+// pose. A rig that runs after the shaker in LateUpdate reads restRotation() instead and wins
+// that frame's pose, so that frame shows no shake.
 // Scene fields (CameraShaker): "positionInfluence" [0.15, 0.15, 0.15] (units per unit of
 // magnitude), "rotationInfluence" [1, 1, 1] (degrees per unit of magnitude).
 #include <vector>
@@ -26,6 +29,9 @@ public:
   // What the shake adds to the rest pose this frame.
   Vector3 positionOffset() const { return posOffset_; }
   Vector3 rotationOffset() const { return rotOffset_; }  // Euler degrees
+  // The camera's world rotation without the shake, for code that places the camera from its own
+  // rotation and may run after the shaker in LateUpdate.
+  Quaternion restRotation() const;
 
   void LateUpdate() override;
   void OnDisable() override;
@@ -39,10 +45,13 @@ private:
     float seed = 0;
   };
   void restore();
+  Routine takeBackAfterDrawing();
+  void takeBack();  // puts the rest pose back unless other code has moved the camera since
 
   std::vector<Shake> shakes_;
   int shakesStarted_ = 0;
   bool applied_ = false;
+  bool takeBackPending_ = false;
   Vector3 restPos_, writtenPos_, posOffset_, rotOffset_;
   Quaternion restRot_, writtenRot_;
 };

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "platform/CameraShake.h"
 
 namespace sx {
 SX_COMPONENT(ARPGcameraC);
@@ -74,7 +75,9 @@ void ARPGcameraC::LateUpdate() {
   y = Mathf::Clamp(y, yMinLimit, yMaxLimit);
 
   Transform* cam = transform();
-  Vector3 own = cam->eulerAngles();
+  // Built on the camera's pose without a shake in it, or the jitter would add up frame by frame.
+  const auto* shaker = getComponent<CameraShaker>();
+  Vector3 own = shaker ? shaker->restRotation().eulerAngles() : cam->eulerAngles();
   float yaw = Mathf::LerpAngle(own.y, t->eulerAngles().y, rotationDampening * dt);
   Quaternion rotation = Quaternion::Euler(lookAngle, yaw, own.z);
   cam->setRotation(rotation);

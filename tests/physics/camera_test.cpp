@@ -2,6 +2,7 @@
 
 #include "engine/camera/Camera.h"
 #include "platform/CameraShake.h"
+#include "support/DrawnPose.h"
 #include "support/Probe.h"
 
 namespace sx::test {
@@ -91,10 +92,11 @@ TEST_F(Cameras, ShakeOnceMovesTheMainCameraThenSettlesBack) {
   ASSERT_TRUE(CameraShake::shakeOnce(engine, 4, 10, 0.2f, 0.5f));
   auto* shaker = cam->getComponent<CameraShaker>();
   ASSERT_NE(shaker, nullptr);
+  DrawnPose& drawn = watchDrawnPose(engine, cam->transform());
   float biggest = 0;
   for (int i = 0; i < 30; ++i) {
     engine.step(frame);
-    biggest = std::max(biggest, (cam->transform()->localPosition() - Vector3{0, 1, 0}).magnitude());
+    biggest = std::max(biggest, (drawn.localPosition - Vector3{0, 1, 0}).magnitude());
   }
   EXPECT_GT(biggest, 0.05f);
   EXPECT_LT(biggest, 4 * 0.15f * 1.8f) << "within magnitude times influence";
