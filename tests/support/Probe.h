@@ -5,10 +5,21 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/scene/SceneLoader.h"
 
 namespace sx::test {
 
 inline std::filesystem::path fixtures(const std::string& sub) { return std::filesystem::path(STOMRAX_TEST_FIXTURES) / sub; }
+
+// Loads scene-file text, as "bad.json", into the running scene: the load error, empty when it loaded.
+inline std::string loadSceneText(Engine& engine, const std::string& text) {
+  try {
+    engine.loadObjects(SceneLoader::parse(text, "bad.json"), "bad.json");
+  } catch (const LoadError& e) {
+    return e.what();
+  }
+  return {};
+}
 
 inline EngineConfig configFor(const std::string& sub) {
   EngineConfig c;

@@ -79,14 +79,7 @@ struct TempFolder {
 class HostileContent : public ::testing::Test {
 protected:
   Engine engine{configFor("core")};
-  std::string load(const std::string& text) {
-    try {
-      engine.loadObjects(SceneLoader::parse(text, "bad.json"), "bad.json");
-    } catch (const LoadError& e) {
-      return e.what();
-    }
-    return {};
-  }
+  std::string load(const std::string& text) { return loadSceneText(engine, text); }
 };
 
 TEST_F(HostileContent, NumbersOutOfTheFieldsRangeAreErrorsNotWrapsOrSaturation) {

@@ -38,14 +38,7 @@ namespace {
 class Loader : public ::testing::Test {
 protected:
   Engine engine{configFor("core")};
-  std::string load(const std::string& text) {
-    try {
-      engine.loadObjects(SceneLoader::parse(text, "bad.json"), "bad.json");
-    } catch (const LoadError& e) {
-      return e.what();
-    }
-    return {};
-  }
+  std::string load(const std::string& text) { return loadSceneText(engine, text); }
 };
 
 TEST_F(Loader, ReadsEveryKindOfField) {

@@ -33,14 +33,7 @@ SX_COMPONENT(Roster);
 class Format : public ::testing::Test {
 protected:
   Engine engine{configFor("format")};
-  std::string load(const std::string& text) {
-    try {
-      engine.loadObjects(SceneLoader::parse(text, "bad.json"), "bad.json");
-    } catch (const LoadError& e) {
-      return e.what();
-    }
-    return {};
-  }
+  std::string load(const std::string& text) { return loadSceneText(engine, text); }
   GameObject* find(const char* path) {
     GameObject* go = engine.find(path);
     EXPECT_NE(go, nullptr) << path;
