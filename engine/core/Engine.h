@@ -110,6 +110,13 @@ public:
       if (o && !o->destroyQueued_ && (includeInactive || o->activeInHierarchy())) o->getComponents(v);
     return v;
   }
+  // The first live scene object, in creation order, the predicate accepts; builds no list.
+  template <class F>
+  GameObject* findSceneObject(F&& accepts) const {
+    for (auto& o : objects_)
+      if (o && !o->destroyQueued_ && accepts(*o)) return o.get();
+    return nullptr;
+  }
   // Every live scene object in creation order (children included).
   std::vector<GameObject*> sceneObjects() const;
   std::vector<GameObject*> rootObjects() const;

@@ -47,6 +47,14 @@ public:
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) return t;
     return nullptr;
   }
+  // The first live component the predicate accepts; builds no list, so lookups made on every
+  // hit stay off the heap.
+  template <class F>
+  Component* findComponent(F&& accepts) const {
+    for (auto& c : components_)
+      if (!c->destroyQueued_ && accepts(*c)) return c.get();
+    return nullptr;
+  }
   template <class T>
   void getComponents(std::vector<T*>& out) const {
     for (auto& c : components_)

@@ -6,16 +6,17 @@
 namespace sx::byname {
 
 Component* component(const GameObject& go, std::string_view typeName) {
-  for (Component* c : go.getComponents<Component>())
-    if (c->type().name == typeName) return c;
-  return nullptr;
+  return go.findComponent([typeName](const Component& c) { return c.type().name == typeName; });
 }
 
+// Asked on every hit that plays a sound: walks the scene in place instead of copying lists.
 Component* findInScene(Engine& engine, std::string_view typeName) {
-  for (GameObject* go : engine.sceneObjects())
-    if (!go->destroyQueued() && go->activeInHierarchy())
-      if (Component* c = component(*go, typeName)) return c;
-  return nullptr;
+  Component* found = nullptr;
+  engine.findSceneObject([&](const GameObject& go) {
+    if (go.activeInHierarchy()) found = component(go, typeName);
+    return found != nullptr;
+  });
+  return found;
 }
 
 Json get(Component& c, std::string_view field) {
