@@ -16,10 +16,7 @@ namespace sx {
 
 class FrontScreens {
 public:
-  struct Rule {
-    const char* label;  // the words on the button
-    double after;       // seconds on screen before the press
-  };
+  using Rule = PressRule;
   // In order of preference when several are on screen: what covers the screen comes first.
   static const std::vector<Rule>& rules();
   // Seconds a level button is looked at before it is pressed.

@@ -13,10 +13,7 @@ namespace sx {
 
 class LevelScreens {
 public:
-  struct Rule {
-    const char* label;  // the words on the button
-    double after;       // seconds on screen before the press
-  };
+  using Rule = PressRule;
   // In order of preference when several are on screen.
   static const std::vector<Rule>& rules();
 

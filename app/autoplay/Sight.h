@@ -31,6 +31,12 @@ struct SeenButton {
 };
 
 // A text field on screen that can be typed into.
+// A button the player presses when it is on screen: its words and how long it is read first.
+struct PressRule {
+  const char* label;  // the words on the button
+  double after;       // seconds on screen before the press
+};
+
 struct SeenField {
   std::string path;
   Vector2 at;        // its middle, in canvas units: where a tap goes

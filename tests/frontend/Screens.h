@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "support/Probe.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneLoader.h"
@@ -20,7 +21,6 @@
 
 namespace sx::test {
 
-constexpr float frame = 1.0f / 60.0f;
 
 inline std::filesystem::path freshDir(const std::string& tag) {
   static int n = 0;
@@ -81,17 +81,7 @@ public:
   void press(KeyCode k) { keys_[k] = 1; }
   bool click(const std::string& path) { return UISystem::of(*engine).clickPath(path); }
 
-  GameObject* object(const std::string& path) const {
-    auto slash = path.find('/');
-    std::string root = path.substr(0, slash);
-    for (GameObject* r : engine->rootObjects())
-      if (r->name == root) {
-        if (slash == std::string::npos) return r;
-        Transform* t = r->transform()->find(path.substr(slash + 1));
-        if (t) return t->gameObject();
-      }
-    return nullptr;
-  }
+  GameObject* object(const std::string& path) const { return objectAt(*engine, path); }
   template <class T>
   T* get(const std::string& path) const {
     GameObject* go = object(path);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "support/Probe.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -19,7 +20,6 @@
 
 namespace sx::test {
 
-constexpr float frame = 1.0f / 60.0f;
 
 inline std::filesystem::path freshDir(const std::string& tag) {
   static int n = 0;
@@ -99,17 +99,7 @@ public:
   }
 
   // An object by path from a root, active or not.
-  GameObject* object(const std::string& path) const {
-    auto slash = path.find('/');
-    std::string root = path.substr(0, slash);
-    for (GameObject* r : engine->rootObjects())
-      if (r->name == root) {
-        if (slash == std::string::npos) return r;
-        Transform* t = r->transform()->find(path.substr(slash + 1));
-        return t ? t->gameObject() : nullptr;
-      }
-    return nullptr;
-  }
+  GameObject* object(const std::string& path) const { return objectAt(*engine, path); }
   StatusC* enemy(const std::string& quest, const std::string& name) const {
     GameObject* go = object("Quests/" + quest + "/" + name);
     return go ? go->getComponent<StatusC>() : nullptr;

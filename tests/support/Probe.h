@@ -11,6 +11,18 @@ namespace sx::test {
 
 inline std::filesystem::path fixtures(const std::string& sub) { return std::filesystem::path(STOMRAX_TEST_FIXTURES) / sub; }
 
+// An object by path from a root of the scene, active or not (Engine::find sees active ones only).
+inline GameObject* objectAt(const Engine& engine, const std::string& path) {
+  auto slash = path.find('/');
+  std::string root = path.substr(0, slash);
+  for (GameObject* r : engine.rootObjects())
+    if (r->name == root) {
+      if (slash == std::string::npos) return r;
+      if (Transform* t = r->transform()->find(path.substr(slash + 1))) return t->gameObject();
+    }
+  return nullptr;
+}
+
 // Loads scene-file text, as "bad.json", into the running scene: the load error, empty when it loaded.
 inline std::string loadSceneText(Engine& engine, const std::string& text) {
   try {
