@@ -1,0 +1,29 @@
+#pragma once
+// On a hit volume: a chance to inflict a status effect on what it touches or damages.
+#include <string>
+
+#include "engine/core/GameObject.h"
+
+namespace sx {
+
+class Collider;
+
+enum class AbStat { Poison = 0, Silence = 1, Stun = 2, WebbedUp = 3 };
+
+class AbnormalStatAttackC : public Behaviour {
+public:
+  AbStat inflictStatus = AbStat::Poison;
+  int chance = 100;              // percent
+  float statusDuration = 5.5f;   // seconds; for poison the number of 0.7 s ticks
+  std::string shooterTag = "Player";
+
+  static void describe(Describe<AbnormalStatAttackC>& d);
+
+  void Start() override;
+  void OnTriggerEnter(Collider& other) override;
+  void InflictAbnormalStats(GameObject* target);
+};
+
+}  // namespace sx
+
+SX_ENUM(sx::AbStat, "Poison", "Silence", "Stun", "WebbedUp");

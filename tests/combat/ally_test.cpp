@@ -1,0 +1,191 @@
+// The pet's mind: following, noticing, chasing, chains of strikes and their timing, flinching,
+// the leash, the global freeze and the eat key.
+#include <gtest/gtest.h>
+
+#include "CombatHarness.h"
+#include "engine/input/Input.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "game/combat/AIfriendC.h"
+#include "game/combat/BulletStatusC.h"
+#include "game/combat/GlobalConditionC.h"
+
+namespace sx::test {
+namespace {
+
+int lines(Engine& e, const std::string& text) {
+  int n = 0;
+  for (const auto& l : e.log().lines()) n += l.text == text;
+  return n;
+}
+
+class Ally : public ::testing::Test {
+protected:
+  Engine engine;
+  StatusC* rex = character(engine, "Rex", "Player", 1000);
+  GameObject* strike = engine.createObject("Strike");
+
+  void SetUp() override {
+    strike->addComponent<BulletStatusC>();
+    strike->setActive(false);
+  }
+  void TearDown() override { GlobalConditionC::freezeAll = false; }
+
+  AIfriendC* pet(Vector3 at, int clips = 3) {
+    StatusC* s = character(engine, "Pet", "Untagged", 500);
+    s->transform()->setPosition(at);
+    s->gameObject()->addComponent<CharacterController>();
+    auto* ai = s->gameObject()->addComponent<AIfriendC>();
+    ai->master = rex->transform();
+    ai->attackPrefab = strike;
+    ai->attackAnimation.assign(size_t(clips), "strike");
+    return ai;
+  }
+
+  GameObject* enemy(Vector3 at) {
+    GameObject* go = engine.createObject("Soldier");
+    go->tag = "Enemy";
+    go->transform()->setPosition(at);
+    return go;
+  }
+
+  int strikes() {
+    int n = 0;
+    for (GameObject* go : engine.sceneObjects()) n += go->name == "Strike(Clone)" && !go->destroyQueued();
+    return n;
+  }
+};
+
+TEST_F(Ally, WithNoEnemyLeftItComesToItsMasterAndPausesWithoutAttacking) {
+  AIfriendC* ai = pet({20, 0, 0});
+  simulate(engine, 8);
+  EXPECT_EQ(ai->gameObject()->tag, "Ally");
+  EXPECT_EQ(ai->followTarget.get(), rex->transform());
+  EXPECT_EQ(ai->followState, AIStatef::Pausing);
+  EXPECT_LE((ai->transform()->position() - rex->transform()->position()).magnitude(), 7.2f);
+  EXPECT_GE(lines(engine, "pausing"), 1);
+  EXPECT_EQ(lines(engine, "attacking"), 0);
+  EXPECT_EQ(strikes(), 0);
+}
+
+TEST_F(Ally, ChainsStrikeOnTheirTimingAndFollowEachOtherWhileTheEnemyStaysNear) {
+  AIfriendC* ai = pet({0, 0, 2});
+  enemy({0, 0, 42});
+  double engaged = -1;
+  std::vector<double> at;
+  int seen = 0;
+  for (int i = 0; i < 60 * 14 && at.size() < 4; ++i) {
+    engine.step(frame);
+    if (engaged < 0 && lines(engine, "attacking") > 0) engaged = engine.time().time();
+    int n = strikes();
+    if (n > seen) at.push_back(engine.time().time());
+    seen = n;
+  }
+  ASSERT_GT(engaged, 0);
+  // The enemy started 40 away: the ally walked up to 30 before engaging.
+  EXPECT_NEAR((ai->transform()->position() - Vector3(0, 0, 42)).magnitude(), 30, 0.2f);
+  ASSERT_EQ(at.size(), 4u);
+  const double expected[] = {0.5, 1.8, 3.1, 5.4};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(at[i] - engaged, expected[i], 3 * frame) << "strike " << i;
+  GameObject* one = engine.findSceneObject([](const GameObject& go) { return go.name == "Strike(Clone)"; });
+  ASSERT_NE(one, nullptr);
+  auto* armed = one->getComponent<BulletStatusC>();
+  EXPECT_EQ(armed->shooterTag, "Player");
+  EXPECT_EQ(armed->shooter.get(), ai->gameObject());
+}
+
+TEST_F(Ally, AnIdleAllyNoticesOnlyEnemiesAboutItsOwnLevel) {
+  struct Case {
+    float height;
+    AIStatef state;
+  } cases[] = {{5, AIStatef::Idle}, {3, AIStatef::Moving}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    AIfriendC* ai = pet({0, 0, 2});
+    GameObject* e = enemy({0, c.height, 60});
+    simulate(engine, 0.5);
+    EXPECT_EQ(ai->followState, c.state);
+    engine.destroy(ai->gameObject());
+    engine.destroy(e);
+    engine.step(frame);
+  }
+}
+
+TEST_F(Ally, FarFromItsMasterItIsCarriedStraightAtItOnTopOfItsWalk) {
+  struct Case {
+    float from;
+    float covered;  // in one second at speed 4
+  } cases[] = {{60, 8}, {40, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    AIfriendC* ai = pet({0, 0, c.from});
+    engine.step(frame);  // started
+    float z0 = ai->transform()->position().z;
+    simulate(engine, 1);
+    EXPECT_NEAR(z0 - ai->transform()->position().z, c.covered, 0.2f);
+    engine.destroy(ai->gameObject());
+    engine.step(frame);
+  }
+}
+
+TEST_F(Ally, AHitInTheWindUpCancelsTheStrikeUnlessTheAllyIsStable) {
+  struct Case {
+    bool stability;
+    int strikes;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stability);
+    AIfriendC* ai = pet({0, 0, 2});
+    ai->stability = c.stability;
+    GameObject* e = enemy({0, 0, 20});
+    while (lines(engine, "attacking") == 0) engine.step(frame);
+    simulate(engine, 0.2);
+    ai->gameObject()->sendMessage("Flinch", Value(Vector3(0, 0, -1)));
+    EXPECT_EQ(ai->flinch, !c.stability);
+    simulate(engine, 0.5);
+    EXPECT_EQ(strikes(), c.strikes);
+    engine.destroy(ai->gameObject());
+    engine.destroy(e);
+    for (GameObject* go : engine.sceneObjects())
+      if (go->name == "Strike(Clone)") engine.destroy(go);
+    engine.log().clear();
+    engine.step(frame);
+  }
+}
+
+TEST_F(Ally, TheGlobalFreezeHoldsItStillAndStopsItsSearch) {
+  AIfriendC* ai = pet({0, 0, 20});
+  GameObject* far = enemy({0, 0, 90});
+  GlobalConditionC::freezeAll = true;
+  simulate(engine, 0.5);
+  GameObject* near = enemy({0, 0, 25});
+  simulate(engine, 0.5);
+  EXPECT_EQ(ai->transform()->position(), Vector3(0, 0, 20));
+  EXPECT_EQ(ai->followTarget.get(), far->transform());
+  GlobalConditionC::freezeAll = false;
+  engine.step(frame);
+  EXPECT_EQ(ai->followTarget.get(), near->transform());
+}
+
+TEST_F(Ally, TheEatKeyTurnsItToThePlayerOnlyWithAnEatClip) {
+  struct Case {
+    const char* clip;
+    bool faces;
+  } cases[] = {{"", false}, {"eat", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clip);
+    AIfriendC* ai = pet({4, 0, 0});  // facing +Z, the master to its left
+    ai->eatAnimation = c.clip;
+    bool press = true;
+    engine.addInputSource([&press](Engine& e) { e.input().setKey(KeyCode::E, press); });
+    engine.step(frame);
+    press = false;
+    float towards = Vector3::Dot(ai->transform()->forward(), Vector3(-1, 0, 0));
+    EXPECT_EQ(towards > 0.99f, c.faces) << towards;
+    engine.destroy(ai->gameObject());
+    engine.step(frame);
+  }
+}
+
+}  // namespace
+}  // namespace sx::test
