@@ -49,6 +49,7 @@ void Autoplay::frame() {
     if (chosen) {
       chosen->act(sight, hands_);
       setDoing(chosen->name());
+      skills_.act(sight, hands_);
     } else {
       hands_.relax();
       setDoing("idle");

@@ -14,6 +14,7 @@
 #include "app/autoplay/Goal.h"
 #include "app/autoplay/Hands.h"
 #include "app/autoplay/LevelScreens.h"
+#include "app/autoplay/SkillUse.h"
 #include "engine/core/Object.h"
 #include "engine/random/Random.h"
 
@@ -42,6 +43,7 @@ private:
   LevelScreens screens_;
   FrontScreens front_;
   std::vector<std::unique_ptr<Goal>> goals_;
+  SkillUse skills_;
   Ref<GameObject> creature_;  // the player's own, known once it has been seen tagged "Player"
   std::string doing_ = "idle";
 };

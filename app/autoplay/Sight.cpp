@@ -25,7 +25,9 @@ Sight::Sight(Engine& engine, const GameObject* creature) : engine_(engine) {
   for (Button* b : engine.findObjectsOfType<Button>()) {
     if (!b->canInteract()) continue;
     const Text* text = b->gameObject()->getComponentInChildren<Text>();
-    buttons_.push_back({text ? text->text : std::string(), b->gameObject()->path(), starsOn(*b->gameObject())});
+    const Image* image = b->gameObject()->getComponent<Image>();
+    buttons_.push_back({text ? text->text : std::string(), b->gameObject()->path(), starsOn(*b->gameObject()),
+                        image ? image->sprite : std::string(), image ? image->fillAmount() : 1.0f});
   }
   for (InputField* f : engine.findObjectsOfType<InputField>())
     if (f->canInteract()) fields_.push_back({f->gameObject()->path(), uiRectOf(*f->gameObject()).center(), f->text()});
@@ -43,10 +45,22 @@ const SeenButton* Sight::button(std::string_view label) const {
   return nullptr;
 }
 
+const SeenButton* Sight::buttonShowing(std::string_view picture) const {
+  for (const SeenButton& b : buttons_)
+    if (b.picture == picture) return &b;
+  return nullptr;
+}
+
 std::string Sight::label(std::string_view name) const {
   for (Text* t : engine_.findObjectsOfType<Text>())
     if (t->gameObject()->name == name && t->enabled()) return t->text;
   return {};
+}
+
+std::string Sight::labelAt(std::string_view path) const {
+  GameObject* go = engine_.find(path);
+  const Text* t = go ? go->getComponent<Text>() : nullptr;
+  return t && t->enabled() ? t->text : std::string();
 }
 
 }  // namespace sx

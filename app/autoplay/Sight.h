@@ -28,6 +28,8 @@ struct SeenButton {
   std::string label;
   std::string path;  // where a click goes
   int stars = 0;     // stars showing on it (a completed level's)
+  std::string picture;  // the sprite it shows, for buttons that carry an icon instead of words
+  float fill = 1;       // how much of its picture is filled in (a skill that is refilling)
 };
 
 // A text field on screen that can be typed into.
@@ -58,8 +60,12 @@ public:
   const std::vector<SeenField>& fields() const { return fields_; }
   // The usable button whose label reads `label`, if one is on screen.
   const SeenButton* button(std::string_view label) const;
+  // The usable button showing this picture, if one is on screen.
+  const SeenButton* buttonShowing(std::string_view picture) const;
   // The text of the first showing label object called `name` ("Objective", "Goal"), or empty.
   std::string label(std::string_view name) const;
+  // The text of the showing label at this object path, or empty.
+  std::string labelAt(std::string_view path) const;
 
 private:
   Engine& engine_;
