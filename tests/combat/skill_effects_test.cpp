@@ -156,6 +156,18 @@ TEST_F(Skills, StatusChanceZeroNeverInflictsAndAHundredAlways) {
   }
 }
 
+TEST(SkillChance, OfTheHundredPossibleDrawsAChanceOfNPassesNPlusOne) {
+  struct Case {
+    int chance;
+    int passing;
+  } cases[] = {{50, 51}, {0, 0}, {1, 2}, {100, 100}, {99, 100}};
+  for (const auto& c : cases) {
+    int n = 0;
+    for (int draw = 0; draw < 100; ++draw) n += AbnormalStatAttackC::inflicts(c.chance, draw);
+    EXPECT_EQ(n, c.passing) << "chance " << c.chance;
+  }
+}
+
 TEST_F(Skills, AStatusVolumeInflictsOnlyWhatItsSideMayHurt) {
   StatusC* ally = target("Pet", "Ally", {0, 0, 0});
   StatusC* enemy = target("Soldier", "Enemy", {0, 0, 0});

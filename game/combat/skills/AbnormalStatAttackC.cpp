@@ -23,8 +23,7 @@ void AbnormalStatAttackC::OnTriggerEnter(Collider& other) {
 }
 
 void AbnormalStatAttackC::InflictAbnormalStats(GameObject* target) {
-  if (!target || chance < 1) return;
-  if (engine().random().range(0, 100) > chance) return;
+  if (!target || !inflicts(chance, engine().random().range(0, 100))) return;
   if (auto* status = target->getComponent<StatusC>()) status->ApplyAbnormalStat(int(inflictStatus), statusDuration);
 }
 

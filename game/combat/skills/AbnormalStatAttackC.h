@@ -22,6 +22,9 @@ public:
   void Start() override;
   void OnTriggerEnter(Collider& other) override;
   void InflictAbnormalStats(GameObject* target);
+
+  // Whether a percent draw in [0, 100) passes `chance`: at most the chance, and never at 0.
+  static bool inflicts(int chance, int draw) { return chance >= 1 && draw <= chance; }
 };
 
 }  // namespace sx
