@@ -22,8 +22,8 @@ enum class AIState { Moving = 0, Pausing = 1, Idle = 2, Patrol = 3 };
 
 class AIsetC : public Behaviour {
 public:
-  bool isAuto = true;      // false: switched off before the first frame until activated
-  bool Agressive = true;   // seeks and attacks; false: flees from the player
+  bool isAuto = false;     // false: switched off before the first frame until activated
+  bool Agressive = false;  // seeks and attacks; false: flees from the player
   Ref<GameObject> mainModel;     // legacy clips or the state machine; own object when unset
   Ref<GameObject> followTarget;  // current target
   float approachDistance = 2;    // striking distance
