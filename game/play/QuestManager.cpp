@@ -11,7 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
-#include "game/world/AIsetC.h"
+#include "game/world/ai/AIsetC.h"
 #include "game/combat/StatusC.h"
 #include "game/monetisation/AndroidTool.h"
 #include "game/monetisation/GameAdManager.h"

@@ -8,7 +8,7 @@
 
 #include "LevelHarness.h"
 #include "engine/ui/Canvas.h"
-#include "game/world/AIsetC.h"
+#include "game/world/ai/AIsetC.h"
 #include "game/monetisation/AndroidTool.h"
 #include "game/monetisation/NativeAdScene.h"
 #include "platform/AdMediation.h"

@@ -1,5 +1,0 @@
-#include "game/world/AIsetC.h"
-
-namespace sx {
-SX_COMPONENT(AIsetC);
-}
