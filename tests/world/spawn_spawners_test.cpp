@@ -11,7 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/play/QuestManager.h"
-#include "game/world/AIsetC.h"
+#include "game/world/ai/AIsetC.h"
 #include "game/world/spawn/ActiveEnemyAfterTime.h"
 #include "game/world/spawn/EnemyActivator.h"
 #include "game/world/spawn/EnemySpawnerScript.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
-#include "game/world/AIsetC.h"
+#include "game/world/ai/AIsetC.h"
 
 namespace sx {
 SX_COMPONENT(EnemyActivator);
