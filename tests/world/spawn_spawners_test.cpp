@@ -357,7 +357,7 @@ TEST(Spawning, AnEnemyCrossingTheActivatorWakesAndSleepsItsAi) {
     body->isKinematic = true;
     body->useGravity = false;
     go->addComponent<CapsuleCollider>();
-    if (withAi) go->addComponent<AIsetC>()->setEnabled(false);
+    if (withAi) go->addComponent<AIsetC>()->isAuto = false;  // waits for an activator
     return go;
   };
   GameObject* soldier = walker("Soldier", true, 0);
@@ -370,6 +370,7 @@ TEST(Spawning, AnEnemyCrossingTheActivatorWakesAndSleepsItsAi) {
     w.simulate(0.1);
   };
   walk(-10);
+  EXPECT_FALSE(soldier->getComponent<AIsetC>()->enabled());
   EXPECT_FALSE(w.engine.log().contains("ENABLED!"));
   walk(0);
   EXPECT_TRUE(soldier->getComponent<AIsetC>()->enabled());
