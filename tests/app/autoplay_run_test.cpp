@@ -114,4 +114,39 @@ TEST_F(AutoplayRun, AnotherSeedStillCompletes) {
   EXPECT_TRUE(std::regex_search(read("seed7.log"), std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << read("seed7.log");
 }
 
+// Quests whose enemies come in during play: dropped beside the creature (level 11), in waves
+// from gates that share one stop (12), and armoured insects from their nests (21). Each is won, recorded
+// with three stars, and every enemy the goal asks for was killed.
+TEST_F(AutoplayRun, QuestsWithSpawnedEnemiesComplete) {
+  struct Row {
+    int level;
+    int kills;
+  };
+  const Row rows[] = {{11, 5}, {12, 6}, {21, 6}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE("level " + std::to_string(row.level));
+    const std::string name = "spawned" + std::to_string(row.level);
+    fs::path data = dir / (name + "-data");
+    fs::create_directories(data);
+    auto r = runStomrax("--headless --scene STOMRAX --level " + std::to_string(row.level) +
+                        " --autoplay --seed 1 --seconds 60 --data-dir " + data.string() + " --log " +
+                        (dir / (name + ".log")).string() + " --dump " + (dir / (name + ".json")).string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string log = read(name + ".log");
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
+    int dead = 0;
+    for (size_t at = log.find("enemy Dead"); at != std::string::npos; at = log.find("enemy Dead", at + 1)) ++dead;
+    EXPECT_EQ(dead, row.kills);
+
+    auto dump = nlohmann::json::parse(read(name + ".json"));
+    EXPECT_EQ(dump["scene"], "LevelSelection-city");
+    const auto* manager = object(dump, "LevelManager");
+    ASSERT_TRUE(manager);
+    int stars = -1;
+    for (const auto& c : (*manager)["components"])
+      if (c["type"] == "LevelManger") stars = c["Stars"][size_t(row.level - 1)];
+    EXPECT_EQ(stars, 3);
+  }
+}
+
 }  // namespace
