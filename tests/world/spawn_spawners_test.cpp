@@ -10,6 +10,8 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/reflect/Context.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/play/QuestManager.h"
 #include "game/world/ai/AIsetC.h"
 #include "game/world/spawn/ActiveEnemyAfterTime.h"
@@ -383,6 +385,52 @@ TEST(Spawning, AnEnemyCrossingTheActivatorWakesAndSleepsItsAi) {
   EXPECT_EQ(w.engine.log().count("Soldier ENABLED!"), 2);
   EXPECT_TRUE(soldier->getComponent<AIsetC>()->enabled());
   EXPECT_FALSE(w.engine.log().contains("Crate"));
+}
+
+// --- content that cannot work ---
+
+TEST(Spawning, TimesAndDistancesOutsideReasonStopTheLoad) {
+  struct Case {
+    Json component;
+    const char* path;  // empty: it loads
+  };
+  const Case cases[] = {
+      {{{"type", "spawnEnemy"}, {"spawnTime", 0}}, "components[0].spawnTime: must be a number of seconds above 0"},
+      {{{"type", "spawnEnemy"}, {"spawnTime", 0.5}}, ""},
+      {{{"type", "ActiveEnemyAfterTime"}, {"Activetime", -5}}, "components[0].Activetime"},
+      {{{"type", "EnemySpawnerScript"}, {"enemyToSpawn", {{{"Radius", 1e30}}}}}, "components[0].enemyToSpawn[0].Radius"},
+      {{{"type", "EnemySpawnerScript"}, {"enemyToSpawn", {{{"Radius", 80}}, {{"delay", -1}}}}}, "components[0].enemyToSpawn[1].delay"},
+      {{{"type", "RespawnMonsterC"}, {"randomPoint", -1}}, "components[0].randomPoint"},
+      {{{"type", "RespawnMonsterC"}, {"delay", 0}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component.dump());
+    Engine engine;
+    Json doc = {{"objects", {{{"name", "S"}, {"active", false}, {"components", {c.component}}}}}};
+    std::string error;
+    try {
+      engine.loadObjects(doc, "spawn.json");
+    } catch (const LoadError& e) {
+      error = e.what();
+    }
+    if (*c.path) {
+      EXPECT_NE(error.find(std::string("spawn.json: objects[0].") + c.path), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+  }
+}
+
+TEST(Spawning, ARadiusBelowFiftyIsReadAsFiftyAndSaysSo) {
+  World w;
+  w.player({0, 0, 0});
+  w.batchSpawner({w.enemyTemplate("Grunt")}, 20, 1);
+  w.simulate(6);
+  EXPECT_EQ(w.engine.log().count("Radius is below 50"), 1);
+  for (GameObject* g : w.copiesOf("Grunt")) {
+    EXPECT_NEAR(g->transform()->position().x, 50, 1e-3f);
+    EXPECT_NEAR(g->transform()->position().z, 50, 1e-3f);
+  }
 }
 
 }  // namespace
