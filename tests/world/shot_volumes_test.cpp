@@ -151,6 +151,38 @@ TEST_F(Volumes, ADamageAreaHurtsThePlayerOncePerEntry) {
   EXPECT_EQ(1000 - status->health, 2 * (1000 - once));
 }
 
+// The creature carries a body and a trigger shell; stepping into the shipped hazard still hurts
+// once, by what one hit of its damage costs.
+TEST(DamageArea, TheCreatureSteppingIntoBurningFuelIsHurtOnce) {
+  EngineConfig config;
+  config.content = STOMRAX_SOURCE_CONTENT;
+  Engine engine(config);
+  GameObject* fuel = engine.loadPrefab("Level/DamageArea");
+  GameObject* creature = engine.loadPrefab("Player/Creature");
+  ASSERT_TRUE(fuel && creature);
+  engine.instantiate(*fuel, {0, 0, 0}, {});
+  GameObject* rex = engine.instantiate(*creature, {0, 0, -20}, {});
+  GameObject* twin = engine.instantiate(*creature, {60, 0, -20}, {});
+  for (int i = 0; i < 3; ++i) engine.step(kFrame);
+  auto* status = rex->getComponent<StatusC>();
+  auto* reference = twin->getComponent<StatusC>();
+  const int full = status->health;
+  reference->OnDamage(50, 0);
+  const int oneHit = full - reference->health;
+  ASSERT_GT(oneHit, 0);
+  auto walkTo = [&](float z) {
+    rex->transform()->setPosition({0, 0, z});
+    for (int i = 0; i < 10; ++i) engine.step(kFrame);
+  };
+  walkTo(0);
+  EXPECT_EQ(full - status->health, oneHit);
+  walkTo(1);
+  EXPECT_EQ(full - status->health, oneHit);
+  walkTo(-20);
+  walkTo(0);
+  EXPECT_EQ(full - status->health, 2 * oneHit);
+}
+
 // --- guns following the fire button ---
 
 class Guns : public Volumes {
