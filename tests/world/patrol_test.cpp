@@ -144,6 +144,20 @@ TEST_F(Patrol, AWalkerBrushingRoadsOrTerrainKeepsItsHeading) {
   }
 }
 
+TEST_F(Patrol, TheGroundUnderAWalkerNeverTurnsIt) {
+  // The city's ground collider has a name of its own; standing on it is no reason to turn.
+  wall("GroundCollider", {0, -0.5f, 0});
+  GameObject* go = engine.createObject("Walker");
+  go->transform()->setPosition({0, 0.05f, 0});
+  go->addComponent<CharacterController>();
+  auto* p = go->addComponent<PatrollingAiC>();
+  p->state = 1;
+  p->moveDuration = 100;
+  simulate(2);
+  EXPECT_NEAR(heading(go), 0, 1e-3f);
+  EXPECT_GT(go->transform()->position().z, 2.5f) << "it walked on along its heading";
+}
+
 TEST_F(Patrol, AWalkerWandersOnlyWhileItsAiIsIdle) {
   GameObject* go = engine.createObject("Walker");
   go->addComponent<CharacterController>();
