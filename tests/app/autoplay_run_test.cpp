@@ -29,10 +29,11 @@ protected:
   void TearDown() override { fs::remove_all(dir); }
 
   // One run from fresh saved data; the log and the dump land in `name`.log and `name`.json.
-  sx::test::Outcome run(const std::string& name, const std::string& length, int seed = 1) {
+  sx::test::Outcome run(const std::string& name, const std::string& length, int seed = 1, int level = 1) {
     fs::path data = dir / (name + "-data");
     fs::create_directories(data);
-    return runStomrax("--headless --scene STOMRAX --level 1 --autoplay --seed " + std::to_string(seed) + " " + length +
+    return runStomrax("--headless --scene STOMRAX --level " + std::to_string(level) + " --autoplay --seed " +
+                      std::to_string(seed) + " " + length +
                       " --data-dir " + data.string() + " --log " + (dir / (name + ".log")).string() + " --dump " +
                       (dir / (name + ".json")).string());
   }
@@ -112,6 +113,75 @@ TEST_F(AutoplayRun, AnotherSeedStillCompletes) {
   auto r = run("seed7", "--seconds 150", 7);
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_TRUE(std::regex_search(read("seed7.log"), std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << read("seed7.log");
+}
+
+TEST_F(AutoplayRun, SurvivesEnemiesThatFightBackAndCompletesTheirQuests) {
+  // Riflemen, robots, two Ogres, a Robo squad: each shoots or strikes back.
+  struct Case {
+    int level;
+    int kills;  // what the quest asks for
+    const char* kind;
+  };
+  const Case cases[] = {{7, 6, "Soldier"}, {9, 4, "Robo"}, {14, 2, "Ogre"}, {15, 5, "Robo"}};
+  for (const Case& c : cases) {
+    const std::string name = "level" + std::to_string(c.level);
+    SCOPED_TRACE(name);
+    auto whole = run(name + "-whole", "--seconds 150", 1, c.level);
+    ASSERT_EQ(whole.code, 0) << whole.output;
+    std::string log = read(name + "-whole.log");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(autoplay: pressed Next \(frame (\d+)\))"))) << log;
+    // Just before Next: the success panel is up and the quest's enemies are down.
+    auto r = run(name, "--frames " + std::to_string(std::stoll(m[1]) - 1), 1, c.level);
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto dump = nlohmann::json::parse(read(name + ".json"));
+    const auto* panel = object(dump, "MainCanvas/SuccessPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE((*panel)["active"].get<bool>());
+    const auto* player = object(dump, "Player");
+    ASSERT_TRUE(player);
+    for (const auto& comp : (*player)["components"])
+      if (comp["type"] == "StatusC") {
+        EXPECT_LT(comp["health"].get<int>(), comp["maxHealth"].get<int>()) << "they fought back";
+        EXPECT_GT(comp["health"].get<int>(), 0);
+      }
+    int dead = 0;
+    for (size_t at = log.find("enemy Dead (Quests/Quest" + std::to_string(c.level) + "/" + c.kind); at != std::string::npos;
+         at = log.find("enemy Dead (Quests/Quest" + std::to_string(c.level) + "/" + c.kind, at + 1))
+      ++dead;
+    EXPECT_GE(dead, c.kills);
+  }
+}
+
+// Quests whose enemies come in during play: dropped beside the creature (level 11), in waves
+// from gates that share one stop (12), and armoured insects from their nests (21). Each is won,
+// recorded with three stars, after as many kills as the goal asks for.
+TEST_F(AutoplayRun, QuestsWithSpawnedEnemiesComplete) {
+  struct Row {
+    int level;
+    int kills;
+  };
+  const Row rows[] = {{11, 5}, {12, 6}, {21, 6}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE("level " + std::to_string(row.level));
+    const std::string name = "spawned" + std::to_string(row.level);
+    auto r = run(name, "--seconds 60", 1, row.level);
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string log = read(name + ".log");
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
+    int dead = 0;
+    for (size_t at = log.find("enemy Dead"); at != std::string::npos; at = log.find("enemy Dead", at + 1)) ++dead;
+    EXPECT_GE(dead, row.kills);  // a passer-by crushed on the way counts too
+
+    auto dump = nlohmann::json::parse(read(name + ".json"));
+    EXPECT_EQ(dump["scene"], "LevelSelection-city");
+    const auto* manager = object(dump, "LevelManager");
+    ASSERT_TRUE(manager);
+    int stars = -1;
+    for (const auto& c : (*manager)["components"])
+      if (c["type"] == "LevelManger") stars = c["Stars"][size_t(row.level - 1)];
+    EXPECT_EQ(stars, 3);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/combat/ByName.h"
 
 namespace sx::test {
 namespace {
@@ -37,6 +38,14 @@ protected:
     for (Transform* t : go.transform()->children()) n += enemiesUnder(*t->gameObject());
     return n;
   }
+  // Quests whose enemies arrive during play hold spawners instead of enemies.
+  static bool spawns(const GameObject& go) {
+    for (const char* type : {"EnemySpawnerScript", "spawnEnemy", "RespawnMonsterC"})
+      if (byname::component(go, type)) return true;
+    for (Transform* t : go.transform()->children())
+      if (spawns(*t->gameObject())) return true;
+    return false;
+  }
 };
 
 TEST_F(CityLevel, EveryQuestHoldsTheEnemiesItAsksFor) {
@@ -46,9 +55,36 @@ TEST_F(CityLevel, EveryQuestHoldsTheEnemiesItAsksFor) {
     SCOPED_TRACE("quest index " + std::to_string(i));
     ASSERT_TRUE(quests->Quest[i]);
     EXPECT_FALSE(quests->Quest[i]->activeSelf()) << "quest content waits for Start";
-    EXPECT_GE(enemiesUnder(*quests->Quest[i]), quests->EnemyKillInLevel[i]);
+    if (!spawns(*quests->Quest[i])) {
+      EXPECT_GE(enemiesUnder(*quests->Quest[i]), quests->EnemyKillInLevel[i]);
+    }
     EXPECT_GT(quests->EnemyKillInLevel[i], 0);
   }
+}
+
+TEST_F(CityLevel, QuestsThatSpawnBringTheEnemiesTheyAskFor) {
+  int spawning = 0;
+  for (size_t i = 0; i < quests->Quest.size(); ++i) {
+    if (!spawns(*quests->Quest[i])) continue;
+    SCOPED_TRACE("quest index " + std::to_string(i));
+    ++spawning;
+    // Each in a scene of its own: spawners share their stop and drop enemies anywhere.
+    EngineConfig c;
+    c.content = STOMRAX_SOURCE_CONTENT;
+    c.dataDir = freshDir("spawning");
+    Engine level(c);
+    std::string error;
+    ASSERT_TRUE(level.loadSceneNow("STOMRAX", &error)) << error;
+    auto* driver = level.findObjectOfType<QuestManager>();
+    level.step(1.0f / 60.0f);
+    driver->currentQuest = int(i);
+    size_t before = level.findGameObjectsWithTag("Enemy").size();
+    driver->Quest[i]->setActive(true);
+    for (int f = 0; f < 60 * 60; ++f) level.step(1.0f / 60.0f);
+    EXPECT_GE(level.findGameObjectsWithTag("Enemy").size() - before, size_t(quests->EnemyKillInLevel[i]));
+    std::filesystem::remove_all(c.dataDir);
+  }
+  EXPECT_GT(spawning, 0);
 }
 
 TEST_F(CityLevel, EveryStartStandsInTheOpen) {
