@@ -47,7 +47,8 @@ TEST_F(CityLevel, EveryQuestHoldsTheEnemiesItAsksFor) {
     ASSERT_TRUE(quests->Quest[i]);
     EXPECT_FALSE(quests->Quest[i]->activeSelf()) << "quest content waits for Start";
     EXPECT_GE(enemiesUnder(*quests->Quest[i]), quests->EnemyKillInLevel[i]);
-    EXPECT_GT(quests->EnemyKillInLevel[i], 0);
+    // A quest asks for kills or for a score (smashing the street).
+    EXPECT_TRUE(quests->EnemyKillInLevel[i] > 0 || (i < quests->ScoreInLevel.size() && quests->ScoreInLevel[i] > 0));
   }
 }
 
