@@ -18,10 +18,12 @@ SX_COMPONENT(MeshExplosion);
 
 namespace {
 
-// The physics world's broadphase groups (engine/physics/BulletBridge.h): a fragment is a
-// dynamic body that pairs with solid geometry, kinematic and dynamic bodies, and nothing else.
-constexpr int kGroupStatic = 1 << 0, kGroupDynamic = 1 << 2, kGroupKinematic = 1 << 3;
-constexpr int kFragmentMask = kGroupStatic | kGroupDynamic | kGroupKinematic;
+// The physics world's broadphase groups (engine/physics/BulletBridge.h). A fragment is a
+// dynamic body that pairs with solid level geometry only: born inside its prop's box and its
+// neighbours, it would otherwise be shot out of them, and a cloud of them colliding with each
+// other costs more than it shows.
+constexpr int kGroupStatic = 1 << 0, kGroupDynamic = 1 << 2;
+constexpr int kFragmentMask = kGroupStatic;
 
 constexpr float kDensity = 300;         // kg per cubic metre: light, splintery street furniture
 constexpr float kMinMass = 0.2f, kMaxMass = 40;
@@ -29,6 +31,7 @@ constexpr float kThinnest = 0.08f;      // metres; a flat part still gets a body
 constexpr int kMostCuts = 4;
 constexpr float kLowest = -60;          // metres; a fragment that fell out of the city goes
 constexpr float kSpin = 8;              // rad/s, at most, about a random axis
+constexpr float kMostInherited = 15;    // m/s of the object's own flight a fragment takes on
 
 btVector3 bt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 sxv(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
@@ -235,9 +238,12 @@ int MeshExplosion::Shatter(GameObject& target) {
   Vector3 centre;
   for (size_t i = 0; i < count; ++i) centre += cutScratch_[i].position;
   centre = centre * (1.0f / float(count));
+  // A knocked prop's fragments keep its flight; a kinematic one's velocity is only where its
+  // transform was last put, so it gives none.
   Vector3 inherited;
-  if (Rigidbody* body = target.getComponent<Rigidbody>()) inherited = body->velocity();
+  if (Rigidbody* body = target.getComponent<Rigidbody>(); body && !body->isKinematic) inherited = body->velocity();
   if (!inherited.isFinite()) inherited = {};
+  if (inherited.magnitude() > kMostInherited) inherited = inherited.normalized() * kMostInherited;
 
   for (size_t i = 0; i < count; ++i) {
     Fragment& f = *pool_[next_];

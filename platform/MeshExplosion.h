@@ -8,8 +8,9 @@
 //
 // A fragment is a piece of a MeshRenderer: one per part of its model (its primitive for a plain
 // mesh), a part longer than `maxPiece` cut into up to four along its longest side. Fragments
-// only meet solid level geometry, bodies and each other: never triggers, the character
-// controller or queries, so they neither block the creature nor soak up its attacks.
+// only meet solid level geometry (the ground, buildings): never bodies, each other, triggers,
+// the character controller or queries, so they neither block the creature nor soak up its
+// attacks.
 //
 // Scene fields: "poolSize" 192, "maxPerObject" 8, "lifetime" 5 (seconds), "fadeTime" 1
 // (the last seconds, shrinking), "speed" 6 (m/s outward), "maxPiece" 1.2 (m).

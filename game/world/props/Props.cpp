@@ -134,6 +134,9 @@ void SoundManager::PlaySound(std::string name) {
 
 void burnObjects::OnTriggerEnter(Collider& other) {
   if (!other.compareTag("CanBurn")) return;
+  std::erase_if(burnt_, [](const Ref<Collider>& c) { return !c; });
+  if (std::any_of(burnt_.begin(), burnt_.end(), [&](const Ref<Collider>& c) { return c.get() == &other; })) return;
+  burnt_.push_back(&other);
   if (firePrefab) instantiate(firePrefab, other.transform()->position(), firePrefab.rotation());
   other.isTrigger = false;
 }

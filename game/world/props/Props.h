@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Template.h"
+#include "engine/physics/Collider.h"
 
 namespace sx {
 
@@ -81,6 +82,10 @@ public:
   static void describe(Describe<burnObjects>& d) { d.SX_FIELD(firePrefab); }
 
   void OnTriggerEnter(Collider& other) override;
+
+private:
+  // Turning a collider solid makes the physics world meet it afresh; it burns once.
+  std::vector<Ref<Collider>> burnt_;
 };
 
 }  // namespace sx
