@@ -29,10 +29,11 @@ protected:
   void TearDown() override { fs::remove_all(dir); }
 
   // One run from fresh saved data; the log and the dump land in `name`.log and `name`.json.
-  sx::test::Outcome run(const std::string& name, const std::string& length, int seed = 1) {
+  sx::test::Outcome run(const std::string& name, const std::string& length, int seed = 1, int level = 1) {
     fs::path data = dir / (name + "-data");
     fs::create_directories(data);
-    return runStomrax("--headless --scene STOMRAX --level 1 --autoplay --seed " + std::to_string(seed) + " " + length +
+    return runStomrax("--headless --scene STOMRAX --level " + std::to_string(level) + " --autoplay --seed " +
+                      std::to_string(seed) + " " + length +
                       " --data-dir " + data.string() + " --log " + (dir / (name + ".log")).string() + " --dump " +
                       (dir / (name + ".json")).string());
   }
@@ -112,6 +113,27 @@ TEST_F(AutoplayRun, AnotherSeedStillCompletes) {
   auto r = run("seed7", "--seconds 150", 7);
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_TRUE(std::regex_search(read("seed7.log"), std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << read("seed7.log");
+}
+
+// Quests built beyond the first: each completes headless within its bound.
+TEST_F(AutoplayRun, CompletesEachBuiltQuest) {
+  struct Row {
+    int level;
+    const char* seconds;
+    const char* doing;  // the goal the player works on
+  };
+  const Row rows[] = {
+      {5, "--seconds 90", "score"},  // smash the street
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("level " + std::to_string(r.level));
+    const std::string name = "level" + std::to_string(r.level);
+    auto out = run(name, r.seconds, 1, r.level);
+    ASSERT_EQ(out.code, 0) << out.output;
+    std::string log = read(name + ".log");
+    EXPECT_NE(log.find(std::string("autoplay: ") + r.doing + " (frame"), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
+  }
 }
 
 }  // namespace
