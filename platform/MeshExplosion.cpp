@@ -231,7 +231,10 @@ int MeshExplosion::Shatter(GameObject& target) {
   if (cutScratch_.empty()) return 0;
 
   // The biggest pieces fly; crumbs are left out when there are too many.
-  auto volume = [](const Piece& p) { return std::abs(p.scale.x * p.scale.y * p.scale.z) * unitSize(p.mesh).x; };
+  auto volume = [](const Piece& p) {
+    Vector3 size = Vector3::Scale(unitSize(p.mesh), p.scale);
+    return std::abs(size.x * size.y * size.z);
+  };
   size_t count = std::min(cutScratch_.size(), size_t(std::min(maxPerObject, int(pool_.size()))));
   std::stable_sort(cutScratch_.begin(), cutScratch_.end(), [&](const Piece& a, const Piece& b) { return volume(a) > volume(b); });
 

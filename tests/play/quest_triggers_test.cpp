@@ -185,3 +185,26 @@ TEST(ObjectiveTray, TwoQuickPressesSlideOutAndBackAndEndOnTheFirstPicture) {
 
 }  // namespace
 }  // namespace sx::test
+
+namespace sx::test {
+namespace {
+
+TEST(DisplayModel, StaysInItsStandWhateverElseAsksAndKeepsPlayingIt) {
+  EngineConfig c;
+  c.content = STOMRAX_SOURCE_CONTENT;
+  Engine engine(c);
+  engine.loadObjects(nlohmann::json::parse(R"({"objects": [{"name": "Rex", "components": [
+      {"type": "Animator", "controller": "display_rex"}, {"type": "playAnimation"}]}]})"),
+                     "display.json");
+  auto* animator = engine.find("Rex")->getComponent<Animator>();
+  for (int i = 0; i < 30; ++i) engine.step(kFrame);
+  EXPECT_TRUE(animator->currentState().isName(playAnimation::kState));
+  float before = animator->currentState().normalizedTime;
+  EXPECT_GT(before, 0.1f) << "the stand runs on rather than restarting every frame";
+  animator->Play("Rex|Roar");
+  engine.step(kFrame);
+  EXPECT_TRUE(animator->currentState().isName(playAnimation::kState));
+}
+
+}  // namespace
+}  // namespace sx::test
