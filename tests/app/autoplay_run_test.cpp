@@ -184,4 +184,25 @@ TEST_F(AutoplayRun, QuestsWithSpawnedEnemiesComplete) {
   }
 }
 
+// Quests built beyond the first: each completes headless within its bound.
+TEST_F(AutoplayRun, CompletesEachBuiltQuest) {
+  struct Row {
+    int level;
+    const char* seconds;
+    const char* doing;  // the goal the player works on
+  };
+  const Row rows[] = {
+      {5, "--seconds 90", "score"},  // smash the street
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("level " + std::to_string(r.level));
+    const std::string name = "level" + std::to_string(r.level);
+    auto out = run(name, r.seconds, 1, r.level);
+    ASSERT_EQ(out.code, 0) << out.output;
+    std::string log = read(name + ".log");
+    EXPECT_NE(log.find(std::string("autoplay: ") + r.doing + " (frame"), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
+  }
+}
+
 }  // namespace

@@ -58,7 +58,8 @@ TEST_F(CityLevel, EveryQuestHoldsTheEnemiesItAsksFor) {
     if (!spawns(*quests->Quest[i])) {
       EXPECT_GE(enemiesUnder(*quests->Quest[i]), quests->EnemyKillInLevel[i]);
     }
-    EXPECT_GT(quests->EnemyKillInLevel[i], 0);
+    // A quest asks for kills or for a score (smashing the street).
+    EXPECT_TRUE(quests->EnemyKillInLevel[i] > 0 || (i < quests->ScoreInLevel.size() && quests->ScoreInLevel[i] > 0));
   }
 }
 
