@@ -189,10 +189,11 @@ TEST_F(AutoplayRun, CompletesEachBuiltQuest) {
   struct Row {
     int level;
     const char* seconds;
-    const char* doing;  // the goal the player works on
+    const char* doing;  // the goal the player works on, when only one can do it
   };
   const Row rows[] = {
-      {5, "--seconds 90", "score"},  // smash the street
+      // Smash the street: bitten passers-by pay score as props do, so either goal may do it.
+      {5, "--seconds 90", nullptr},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE("level " + std::to_string(r.level));
@@ -200,7 +201,7 @@ TEST_F(AutoplayRun, CompletesEachBuiltQuest) {
     auto out = run(name, r.seconds, 1, r.level);
     ASSERT_EQ(out.code, 0) << out.output;
     std::string log = read(name + ".log");
-    EXPECT_NE(log.find(std::string("autoplay: ") + r.doing + " (frame"), std::string::npos) << log;
+    if (r.doing) EXPECT_NE(log.find(std::string("autoplay: ") + r.doing + " (frame"), std::string::npos) << log;
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
   }
 }
