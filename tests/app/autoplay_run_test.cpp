@@ -201,7 +201,9 @@ TEST_F(AutoplayRun, CompletesEachBuiltQuest) {
     auto out = run(name, r.seconds, 1, r.level);
     ASSERT_EQ(out.code, 0) << out.output;
     std::string log = read(name + ".log");
-    if (r.doing) EXPECT_NE(log.find(std::string("autoplay: ") + r.doing + " (frame"), std::string::npos) << log;
+    if (r.doing) {
+      EXPECT_NE(log.find(std::string("autoplay: ") + r.doing + " (frame"), std::string::npos) << log;
+    }
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
   }
 }
