@@ -260,8 +260,7 @@ void Engine::destroyOrPool(GameObject* go) {
 
 bool Engine::returnToPool(GameObject* root) {
   auto* p = static_cast<PooledCopy*>(root->pooled_);
-  auto pool = pools_.find(CopyMap::key(p->original));
-  if (pool == pools_.end() || p->idle || !poolShapeIntact(*p)) return false;
+  if (!pools_.contains(CopyMap::key(p->original)) || p->idle || !poolShapeIntact(*p)) return false;
   if (root->activeInHierarchy()) deactivateTree(root);
   auto isMember = [&](const GameObject* o) {
     for (const PooledCopy::Member& m : p->members)
@@ -316,7 +315,8 @@ bool Engine::returnToPool(GameObject* root) {
   }
   rootsDirty_ = true;
   p->idle = true;
-  pool->second.idle.push_back(p);
+  // Looked up again: callbacks above may have made other pools.
+  pools_[CopyMap::key(p->original)].idle.push_back(p);
   return true;
 }
 
