@@ -1,15 +1,33 @@
 #pragma once
 // Counts every heap allocation of a benchmark program by replacing the global operator new.
 // Include it in exactly one file of a program (each benchmark is one file).
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace sx::bench {
 inline std::atomic<long long> heapAllocations{0};
+// While set, every counted allocation writes its call stack to standard error (addresses with
+// their module; `addr2line -f -C -e PROGRAM` names them).
+inline std::atomic<bool> traceAllocations{false};
+
+inline void traceAllocation(std::size_t n) {
+  traceAllocations = false;  // backtrace may allocate once
+  void* frames[20];
+  int depth = backtrace(frames, 20);
+  char line[48];
+  int len = __builtin_snprintf(line, sizeof line, "-- alloc %zu bytes\n", n);
+  if (len > 0) (void)!write(2, line, size_t(len));
+  backtrace_symbols_fd(frames, depth, 2);
+  traceAllocations = true;
+}
 
 inline void* countedAlloc(std::size_t n) {
   heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (traceAllocations) traceAllocation(n);
   return std::malloc(n ? n : 1);
 }
 inline void* countedAlignedAlloc(std::size_t n, std::align_val_t a) {

@@ -203,7 +203,8 @@ void AudioSystem::advance(double seconds) {
 }
 
 void AudioSystem::removeFinished() {
-  std::vector<Voice> done;
+  std::vector<Voice>& done = finished_;
+  done.clear();
   {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < voices_.size();) {
@@ -216,6 +217,7 @@ void AudioSystem::removeFinished() {
     }
   }
   for (auto& v : done) backend_->stop(v);
+  done.clear();
 }
 
 void AudioSystem::endFrame() {

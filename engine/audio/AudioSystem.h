@@ -122,6 +122,7 @@ private:
   std::unique_ptr<AudioBackend> backend_;
   mutable std::mutex mutex_;  // voices and listener, shared with a device thread
   std::vector<Voice> voices_;
+  std::vector<Voice> finished_;  // removeFinished's list, kept so a sound's end costs no allocation
   uint32_t nextId_ = 1;
   float listenerVolume_ = 1;
   bool listenerPaused_ = false;

@@ -85,6 +85,10 @@ public:
   virtual void OnGUI() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // A copy taken back out of its pool (Engine::instantiatePooled): described fields already
+  // hold the original's values again; reset here what else a fresh component would not carry
+  // over. Awake, OnEnable and Start follow as for a new copy.
+  virtual void OnReuse() {}
   // Physics callbacks.
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}

@@ -65,6 +65,7 @@ Engine::~Engine() {
   for (auto& o : objects_)
     if (o)
       for (auto& c : o->components_) scheduler_.stopAll(c.get());
+  forgetPools();
   objects_.clear();
   templates_.clear();
   moduleOrder_.clear();
@@ -145,11 +146,30 @@ void Engine::adopt(std::vector<std::unique_ptr<GameObject>>& staged, bool asTemp
 }
 
 GameObject* Engine::instantiateAt(const GameObject& original, Transform* parent, const Vector3* position,
-                                  const Quaternion* rotation) {
-  CopyMap map;
-  std::vector<std::pair<Component*, const Component*>> comps;
+                                  const Quaternion* rotation, PooledCopy* keep) {
+  CopyMap ownMap;
+  std::vector<std::pair<Component*, const Component*>> ownComps;
+  CopyMap& map = keep ? keep->map : ownMap;
+  auto& comps = keep ? keep->comps : ownComps;
   std::vector<std::unique_ptr<GameObject>> staged;
   GameObject* root = copyTree(original, nullptr, map, comps, staged);
+  if (keep) {
+    keep->root = root;
+    keep->members.reserve(staged.size());
+    keep->parked.reserve(staged.size());
+    std::vector<const GameObject*> sources{&original};
+    for (size_t i = 0; i < sources.size(); ++i)
+      for (Transform* child : sources[i]->transform_->children_) sources.push_back(child->gameObject());
+    for (auto& go : staged) {
+      const GameObject* from = nullptr;
+      for (const GameObject* src : sources)
+        if (map(const_cast<GameObject*>(src)) == go.get()) from = src;
+      keep->members.push_back({go.get(), go->id(), from, from ? from->id() : ObjectId{}, go->components_.size()});
+    }
+    keep->compSources.reserve(comps.size());
+    for (auto& [dst, src] : comps) keep->compSources.push_back(src->id());
+    root->pooled_ = keep;
+  }
   root->name = original.name + "(Clone)";
   for (auto& [dst, src] : comps)
     for (auto& f : src->type_->fields)
@@ -185,6 +205,177 @@ Ref<GameObject> Engine::instantiate(const Template& original, Vector3 position, 
   const GameObject* go = original.get();
   if (!go) return {};
   return instantiateAt(*go, parent, &position, &rotation);
+}
+
+// ---- pooled copies ---------------------------------------------------------------------------
+
+GameObject* Engine::instantiatePooled(const GameObject& original, Vector3 position, Quaternion rotation,
+                                      Transform* parent) {
+  if (original.destroyQueued_) return instantiateAt(original, parent, &position, &rotation);
+  Pool& pool = pools_[CopyMap::key(original.id())];
+  while (!pool.idle.empty()) {
+    PooledCopy* p = pool.idle.back();
+    pool.idle.pop_back();
+    if (poolShapeIntact(*p)) {
+      reviveFromPool(*p, parent, position, rotation);
+      return p->root;
+    }
+    // Its original changed shape since: the parked copy is of no more use.
+    std::erase_if(pool.copies, [&](const std::unique_ptr<PooledCopy>& c) { return c.get() == p; });
+  }
+  auto record = std::make_unique<PooledCopy>();
+  record->original = original.id();
+  GameObject* root = instantiateAt(original, parent, &position, &rotation, record.get());
+  pool.copies.push_back(std::move(record));
+  pool.idle.reserve(pool.copies.size());
+  return root;
+}
+
+Ref<GameObject> Engine::instantiatePooled(const Template& original, Vector3 position, Quaternion rotation,
+                                          Transform* parent) {
+  const GameObject* go = original.get();
+  if (!go) return {};
+  return instantiatePooled(*go, position, rotation, parent);
+}
+
+size_t Engine::pooledCount(const GameObject& original) const {
+  auto it = pools_.find(CopyMap::key(original.id()));
+  return it == pools_.end() ? 0 : it->second.idle.size();
+}
+
+bool Engine::poolShapeIntact(const PooledCopy& p) const {
+  for (const PooledCopy::Member& m : p.members) {
+    if (!m.from || Object::find(m.fromId) != m.from || Object::find(m.id) != m.object) return false;
+    if (m.object->components_.size() != m.components || m.from->components_.size() != m.components) return false;
+  }
+  for (size_t i = 0; i < p.comps.size(); ++i)
+    if (Object::find(p.compSources[i]) != p.comps[i].second || p.comps[i].first->destroyQueued_) return false;
+  return true;
+}
+
+void Engine::destroyOrPool(GameObject* go) {
+  if (go->pooled_ && returnToPool(go)) return;
+  destroyTree(go);
+}
+
+bool Engine::returnToPool(GameObject* root) {
+  auto* p = static_cast<PooledCopy*>(root->pooled_);
+  if (!pools_.contains(CopyMap::key(p->original)) || p->idle || !poolShapeIntact(*p)) return false;
+  if (root->activeInHierarchy()) deactivateTree(root);
+  auto isMember = [&](const GameObject* o) {
+    for (const PooledCopy::Member& m : p->members)
+      if (m.object == o) return true;
+    return false;
+  };
+  // What others put under the copy goes its own way; the copy keeps only its own objects.
+  for (const PooledCopy::Member& m : p->members) {
+    auto& kids = m.object->transform_->children_;
+    for (size_t i = 0; i < kids.size();) {
+      GameObject* child = kids[i]->gameObject();
+      if (isMember(child)) {
+        ++i;
+        continue;
+      }
+      child->destroyQueued_ = true;
+      destroyOrPool(child);
+    }
+  }
+  if (!poolShapeIntact(*p)) return false;  // a callback above took the copy apart
+  for (PooledCopy::Member& m : p->members) {
+    GameObject* o = m.object;
+    for (auto& owned : o->components_) {
+      Component* c = owned.get();
+      scheduler_.stopAll(c);
+      leaveHooks(c);
+      if (c->startQueued_) {
+        std::erase(pendingStart_, c);
+        c->startQueued_ = false;
+      }
+      if (c->awoken_) guarded(log_, c, "OnDestroy", [&] { c->OnDestroy(); });
+      endSubscriptions(c);
+      c->awoken_ = c->started_ = false;
+      c->destroyQueued_ = false;
+      c->renewId();  // handles to the old use read as gone
+    }
+    o->renewId();
+    m.id = o->id();
+    o->destroyQueued_ = false;
+  }
+  if (Transform* parent = root->transform_->parent_) {
+    std::erase(parent->children_, root->transform_);
+    root->transform_->parent_ = nullptr;
+  }
+  for (PooledCopy::Member& m : p->members) {
+    GameObject* o = m.object;
+    if (o->storeIndex_ < objects_.size() && objects_[o->storeIndex_].get() == o) {
+      p->parked.push_back(std::move(objects_[o->storeIndex_]));
+      objectsDirty_ = true;
+    }
+    o->template_ = true;  // no lifecycle while parked
+  }
+  rootsDirty_ = true;
+  p->idle = true;
+  // Looked up again: callbacks above may have made other pools.
+  pools_[CopyMap::key(p->original)].idle.push_back(p);
+  return true;
+}
+
+void Engine::reviveFromPool(PooledCopy& p, Transform* parent, Vector3 position, Quaternion rotation) {
+  // Names, flags and pose as the original has them now, then every described field.
+  for (PooledCopy::Member& m : p.members) {
+    GameObject* o = m.object;
+    const GameObject* from = m.from;
+    o->name = from->name;
+    o->tag = from->tag;
+    o->layer = from->layer;
+    o->isStatic = from->isStatic;
+    o->activeSelf_ = from->activeSelf_;
+    Transform* t = o->transform_;
+    t->localPosition_ = from->transform_->localPosition_;
+    t->localRotation_ = from->transform_->localRotation_;
+    t->localScale_ = from->transform_->localScale_;
+    t->markDirty();
+  }
+  p.root->name += "(Clone)";
+  for (auto& [dst, src] : p.comps) {
+    dst->enabled_ = src->enabled_;
+    for (auto& f : src->type_->fields)
+      f->copy(dst->type_->self(dst), src->type_->self(const_cast<Component*>(src)), p.map);
+  }
+  for (auto& [dst, src] : p.comps) guarded(log_, dst, "OnReuse", [&] { dst->OnReuse(); });
+  for (auto& go : p.parked) {
+    go->template_ = false;
+    go->storeIndex_ = objects_.size();
+    objects_.push_back(std::move(go));
+  }
+  p.parked.clear();
+  p.idle = false;
+  Transform* t = p.root->transform_;
+  if (parent) {
+    t->parent_ = parent;
+    parent->children_.push_back(t);
+  }
+  t->markDirty();
+  t->setPosition(position);
+  t->setRotation(rotation);
+  rootsDirty_ = true;
+  if (p.root->activeInHierarchy()) activateTree(p.root);
+}
+
+void Engine::dropPooled(GameObject* root) {
+  auto* p = static_cast<PooledCopy*>(root->pooled_);
+  root->pooled_ = nullptr;
+  auto pool = pools_.find(CopyMap::key(p->original));
+  if (pool == pools_.end()) return;
+  std::erase(pool->second.idle, p);
+  std::erase_if(pool->second.copies, [&](const std::unique_ptr<PooledCopy>& c) { return c.get() == p; });
+}
+
+void Engine::forgetPools() {
+  for (auto& [key, pool] : pools_)
+    for (auto& p : pool.copies)
+      if (!p->idle) p->root->pooled_ = nullptr;
+  pools_.clear();
 }
 
 void Engine::destroy(Object* o, float delay) {
@@ -234,14 +425,16 @@ void Engine::runDelayedDestroys() {
 
 void Engine::destroyQueued() {
   while (!destroyQueue_.empty()) {
-    std::vector<ObjectId> batch;
-    batch.swap(destroyQueue_);
-    for (ObjectId id : batch) {
-      Object* o = Object::find(id);
-      if (auto* go = dynamic_cast<GameObject*>(o)) destroyTree(go);
+    // Both lists keep their room, so a steady frame's destruction allocates nothing.
+    destroyBatch_.clear();
+    destroyBatch_.swap(destroyQueue_);
+    for (size_t i = 0; i < destroyBatch_.size(); ++i) {
+      Object* o = Object::find(destroyBatch_[i]);
+      if (auto* go = dynamic_cast<GameObject*>(o)) destroyOrPool(go);
       else if (auto* c = dynamic_cast<Component*>(o)) destroyComponent(c);
     }
   }
+  destroyBatch_.clear();
 }
 
 void Engine::destroyComponent(Component* c) {
@@ -262,10 +455,14 @@ void Engine::destroyComponent(Component* c) {
 
 void Engine::destroyTree(GameObject* go) {
   if (go->activeInHierarchy()) deactivateTree(go);
-  std::vector<GameObject*> tree{go};
-  for (size_t i = 0; i < tree.size(); ++i)
+  // OnDestroy may destroy more trees: this call's objects sit after what callers above hold.
+  std::vector<GameObject*>& tree = treeScratch_;
+  const size_t first = tree.size();
+  tree.push_back(go);
+  for (size_t i = first; i < tree.size(); ++i)
     for (Transform* c : tree[i]->transform_->children_) tree.push_back(c->gameObject());
-  for (GameObject* o : tree) {
+  for (size_t i = first; i < tree.size(); ++i) {
+    GameObject* o = tree[i];
     o->destroyQueued_ = true;
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
@@ -284,11 +481,13 @@ void Engine::destroyTree(GameObject* go) {
   }
   if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
   go->transform_->parent_ = nullptr;
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) eraseObject(*it);
+  for (size_t i = tree.size(); i-- > first;) eraseObject(tree[i]);
+  tree.resize(first);
   rootsDirty_ = true;
 }
 
 void Engine::eraseObject(GameObject* go) {
+  if (go->pooled_) dropPooled(go);
   auto& store = go->template_ ? templates_ : objects_;
   if (go->storeIndex_ < store.size() && store[go->storeIndex_].get() == go) {
     store[go->storeIndex_].reset();
@@ -363,11 +562,17 @@ void Engine::activateTree(GameObject* go) {
     }
     if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy()) enableComponent(c);
   }
-  std::vector<Transform*> kids = go->transform_->children_;
-  for (Transform* k : kids) {
-    GameObject* child = k->gameObject();
+  if (go->transform_->children_.empty()) return;
+  // Callbacks may reparent: walk a snapshot, kept per depth so its room is reused.
+  if (kidsScratch_.size() <= walkDepth_) kidsScratch_.resize(walkDepth_ + 1);
+  const size_t depth = walkDepth_++;
+  kidsScratch_[depth].assign(go->transform_->children_.begin(), go->transform_->children_.end());
+  // By index: deeper walks may move the lists.
+  for (size_t i = 0; i < kidsScratch_[depth].size(); ++i) {
+    GameObject* child = kidsScratch_[depth][i]->gameObject();
     if (child->activeSelf_ && child->activeInHierarchy()) activateTree(child);
   }
+  --walkDepth_;
 }
 
 void Engine::deactivateTree(GameObject* go) {
@@ -376,9 +581,13 @@ void Engine::deactivateTree(GameObject* go) {
     scheduler_.stopAll(c);
     if (c->enableCalled_) disableComponent(c);
   }
-  std::vector<Transform*> kids = go->transform_->children_;
-  for (Transform* k : kids)
-    if (k->gameObject()->activeSelf_) deactivateTree(k->gameObject());
+  if (go->transform_->children_.empty()) return;
+  if (kidsScratch_.size() <= walkDepth_) kidsScratch_.resize(walkDepth_ + 1);
+  const size_t depth = walkDepth_++;
+  kidsScratch_[depth].assign(go->transform_->children_.begin(), go->transform_->children_.end());
+  for (size_t i = 0; i < kidsScratch_[depth].size(); ++i)
+    if (GameObject* child = kidsScratch_[depth][i]->gameObject(); child->activeSelf_) deactivateTree(child);
+  --walkDepth_;
 }
 
 void Engine::enableComponent(Component* c) {
@@ -662,6 +871,7 @@ void Engine::applySceneRequest() {
 }
 
 void Engine::unloadScene() {
+  forgetPools();  // what the scene destroys now goes for good
   for (auto& o : objects_)
     if (o && !o->transform_->parent_ && !o->surviveLoads_ && !o->destroyQueued_) {
       o->destroyQueued_ = true;

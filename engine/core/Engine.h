@@ -87,6 +87,17 @@ public:
   // The same from a template field: an empty handle when the template names nothing.
   Ref<GameObject> instantiate(const Template& original, Vector3 position, Quaternion rotation,
                               Transform* parent = nullptr);
+  // The same, from the template's pool of copies that were destroyed: a copy taken from the pool
+  // is reset to the template (fields, names, pose, active flags) and starts over as a fresh copy
+  // does (Awake, OnEnable, Start). Destroying the copy's root puts it back in the pool instead of
+  // freeing it; handles to it (and to its children and components) read as gone from then on.
+  // Short-lived copies made many times a second (attack volumes, hit sparks) keep off the heap.
+  GameObject* instantiatePooled(const GameObject& original, Vector3 position, Quaternion rotation,
+                                Transform* parent = nullptr);
+  Ref<GameObject> instantiatePooled(const Template& original, Vector3 position, Quaternion rotation,
+                                    Transform* parent = nullptr);
+  // Copies of this template waiting in its pool.
+  size_t pooledCount(const GameObject& original) const;
   // Destroyed at the end of this frame, or after `delay` scaled seconds.
   void destroy(Object* o, float delay = 0);
   // Kept through scene loads (roots only; a child's root is kept).
@@ -198,10 +209,38 @@ private:
     ObjectId target;
     double due;
   };
+  // A copy made by instantiatePooled, with what it takes to make it look fresh again.
+  struct PooledCopy {
+    ObjectId original;
+    GameObject* root = nullptr;
+    CopyMap map;  // template objects to the copy's
+    std::vector<std::pair<Component*, const Component*>> comps;
+    std::vector<ObjectId> compSources;  // ids of comps' originals, to tell they still stand
+    struct Member {
+      GameObject* object;
+      ObjectId id;               // the copy's current use
+      const GameObject* from;    // the original it mirrors
+      ObjectId fromId;
+      size_t components;         // the transform included; a copy changed since cannot be reset
+    };
+    std::vector<Member> members;                       // root first
+    std::vector<std::unique_ptr<GameObject>> parked;   // owned here while in the pool
+    bool idle = false;
+  };
+  struct Pool {
+    std::vector<std::unique_ptr<PooledCopy>> copies;
+    std::vector<PooledCopy*> idle;
+  };
 
   GameObject* newObject(std::string name, Transform* parent, bool asTemplate);
   GameObject* instantiateAt(const GameObject& original, Transform* parent, const Vector3* position,
-                            const Quaternion* rotation);
+                            const Quaternion* rotation, PooledCopy* keep = nullptr);
+  bool returnToPool(GameObject* root);
+  bool poolShapeIntact(const PooledCopy& p) const;
+  void reviveFromPool(PooledCopy& p, Transform* parent, Vector3 position, Quaternion rotation);
+  void forgetPools();
+  void dropPooled(GameObject* root);
+  void destroyOrPool(GameObject* go);
   void adopt(std::vector<std::unique_ptr<GameObject>>& staged, bool asTemplates);
   void activateTree(GameObject* go);
   void deactivateTree(GameObject* go);
@@ -246,7 +285,11 @@ private:
   std::vector<Component*> hooks_[HookListCount];
   bool hooksDirty_[HookListCount] = {};
   std::vector<Component*> pendingStart_, startBatch_;
-  std::vector<ObjectId> destroyQueue_;
+  std::vector<ObjectId> destroyQueue_, destroyBatch_;
+  std::vector<GameObject*> treeScratch_;
+  std::vector<std::vector<Transform*>> kidsScratch_;  // one list per depth of a tree walk
+  size_t walkDepth_ = 0;
+  std::unordered_map<uint64_t, Pool> pools_;  // by template id
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Invoke> invokes_;
 

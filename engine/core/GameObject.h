@@ -114,6 +114,7 @@ private:
   bool template_ = false;
   bool destroyQueued_ = false;
   bool surviveLoads_ = false;
+  void* pooled_ = nullptr;  // the engine's record when this is the root of a pooled copy
   size_t storeIndex_ = 0;  // place in the engine's list
 };
 

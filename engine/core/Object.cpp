@@ -40,6 +40,12 @@ Object::~Object() {
   t.free.push_back(id_.index);
 }
 
+void Object::renewId() {
+  Slot& s = table().slots[id_.index];
+  ++s.generation;
+  id_.generation = s.generation;
+}
+
 Object* Object::find(ObjectId id) {
   if (!id.generation) return nullptr;
   Table& t = table();

@@ -26,6 +26,11 @@ public:
   static Object* find(ObjectId id);
 
 private:
+  friend class Engine;
+  // A new generation for the same object: handles to its earlier use read as gone (a copy
+  // taken back into its pool).
+  void renewId();
+
   ObjectId id_;
 };
 

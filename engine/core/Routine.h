@@ -6,6 +6,7 @@
 //     for (char c : text) { label += c; co_await seconds(0.05f); }
 //   }
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -22,9 +23,19 @@ struct RoutineHandle {
   bool operator==(const RoutineHandle&) const = default;
 };
 
+// Routine frames are recycled by size: a routine started on every bite or shake reuses the
+// memory of one that has finished instead of asking the heap each time. (Not under
+// AddressSanitizer, which should see every frame freed.)
+namespace routineframes {
+void* allocate(std::size_t n);
+void release(void* p, std::size_t n) noexcept;
+}  // namespace routineframes
+
 class Routine {
 public:
   struct promise_type {
+    static void* operator new(std::size_t n) { return routineframes::allocate(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { routineframes::release(p, n); }
     Scheduler* scheduler = nullptr;
     uint32_t slot = 0;
     std::exception_ptr error;

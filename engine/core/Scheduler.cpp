@@ -233,6 +233,52 @@ void Scheduler::afterUpdate() {
 
 void Scheduler::endOfFrame() { resumeList(endOfFrame_, spare_); }
 
+namespace routineframes {
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+#else
+constexpr bool kRecycle = true;
+#endif
+constexpr std::size_t kGrain = 64, kClasses = 32;  // frames up to 2 KiB are kept
+struct FreeFrame {
+  FreeFrame* next;
+};
+// Per thread, so engines on other threads (tests) never share a list.
+thread_local FreeFrame* freeFrames[kClasses] = {};
+std::size_t classOf(std::size_t n) { return (n + kGrain - 1) / kGrain; }
+}  // namespace
+
+void* allocate(std::size_t n) {
+  std::size_t k = classOf(n);
+  if (kRecycle && k < kClasses) {
+    if (FreeFrame* f = freeFrames[k]) {
+      freeFrames[k] = f->next;
+      return f;
+    }
+    return ::operator new(k * kGrain);
+  }
+  return ::operator new(n);
+}
+
+void release(void* p, std::size_t n) noexcept {
+  std::size_t k = classOf(n);
+  if (kRecycle && k < kClasses) {
+    auto* f = static_cast<FreeFrame*>(p);
+    f->next = freeFrames[k];
+    freeFrames[k] = f;
+    return;
+  }
+  ::operator delete(p);
+}
+}  // namespace routineframes
+
 bool WaitAwaiter::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
   p.scheduler->wait(p.slot, *this);

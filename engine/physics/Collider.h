@@ -88,6 +88,13 @@ private:
   Quaternion relRot_;
   float params_[kMaxParams] = {};
   int paramCount_ = 0;
+  // A standalone collider switched off keeps its Bullet object and shape, and takes them again
+  // when switched on unchanged (same kind, parameters and scale).
+  bool kept_ = false;
+  int keptCategory_ = 0;
+  Vector3 keptScale_;
+  float keptParams_[kMaxParams] = {};
+  int keptCount_ = 0;
 };
 
 class BoxCollider final : public Collider {

@@ -94,7 +94,7 @@ void PhysicsWorld::addCollider(Collider* c) {
 void PhysicsWorld::removeCollider(Collider* c, bool quiet) {
   // Out of Bullet while still ours, so ending contacts are counted off.
   if (c->body_) c->body_->detach(c, quiet);
-  removeStandalone(c);
+  removeStandalone(c, !quiet);
   size_t i = c->slot_;
   colliders_[i] = colliders_.back();
   colliders_[i]->slot_ = i;
@@ -109,19 +109,29 @@ void PhysicsWorld::place(Collider* c) {
   int cat = 0;
   if (!want) cat = c->controller_ ? CatController : !c->trigger_ ? CatStatic : c->findBody() ? CatBodyTrigger : CatStaticTrigger;
   if (want && c->body_ == want) return;
-  if (!want && !c->body_ && c->object_ && c->category_ == cat) return;
+  if (!want && !c->body_ && c->object_ && !c->kept_ && c->category_ == cat) return;
   if (c->body_) c->body_->detach(c, false);
-  else removeStandalone(c);
+  else if (!c->kept_ || want) removeStandalone(c);  // a kept object is out of Bullet already
   if (want) want->attach(c);
   else addStandalone(c, cat);
 }
 
 void PhysicsWorld::addStandalone(Collider* c, int cat) {
+  const bool reuse = c->kept_ && c->object_ && c->shape_ && c->keptCategory_ == cat && c->keptScale_ == c->scale_ &&
+                     c->keptCount_ == c->paramCount_ &&
+                     std::equal(c->params_, c->params_ + c->paramCount_, c->keptParams_);
+  c->kept_ = false;
   c->category_ = cat;
-  c->shape_.reset();
-  c->shape_ = c->makeShape(c->scale_, c->trigger_);
-  if (!c->shape_) return;
-  auto o = std::make_unique<btCollisionObject>();
+  std::unique_ptr<btCollisionObject> o;
+  if (reuse) {
+    o = std::move(c->object_);
+  } else {
+    c->object_.reset();
+    c->shape_.reset();
+    c->shape_ = c->makeShape(c->scale_, c->trigger_);
+    if (!c->shape_) return;
+    o = std::make_unique<btCollisionObject>();
+  }
   o->setCollisionShape(c->shape_.get());
   bool moving = cat == CatController || cat == CatBodyTrigger;
   int flags = moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -139,11 +149,19 @@ void PhysicsWorld::addStandalone(Collider* c, int cat) {
   bt_->world.addCollisionObject(c->object_.get(), cat, maskFor(cat));
 }
 
-void PhysicsWorld::removeStandalone(Collider* c) {
-  if (c->object_) {
-    if (c->object_->getBroadphaseHandle()) bt_->world.removeCollisionObject(c->object_.get());
-    c->object_.reset();
+void PhysicsWorld::removeStandalone(Collider* c, bool keep) {
+  // Leaving Bullet ends the object's manifolds, so its pairs count off and nothing stale is left.
+  if (c->object_ && c->object_->getBroadphaseHandle()) bt_->world.removeCollisionObject(c->object_.get());
+  if (keep && c->object_ && c->shape_ && !c->body_) {
+    c->kept_ = true;
+    c->keptCategory_ = c->category_;
+    c->keptScale_ = c->scale_;
+    c->keptCount_ = c->paramCount_;
+    std::copy(c->params_, c->params_ + c->paramCount_, c->keptParams_);
+    return;
   }
+  c->kept_ = false;
+  c->object_.reset();
   if (!c->body_) c->shape_.reset();
 }
 
@@ -207,9 +225,16 @@ void PhysicsWorld::addBody(Rigidbody* b) {
   b->serial_ = newSerial();
   b->slot_ = bodies_.size();
   bodies_.push_back(b);
-  b->compound_ = std::make_unique<btCompoundShape>();
+  b->compound_ = b->keptCompound_ ? std::move(b->keptCompound_) : std::make_unique<btCompoundShape>();
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->compound_.get());
-  b->body_ = std::make_unique<btRigidBody>(info);
+  if (b->keptBody_) {
+    // Built afresh in the same memory: no motion or sleep state carries over.
+    btRigidBody* kept = b->keptBody_.release();
+    kept->~btRigidBody();
+    b->body_.reset(new (kept) btRigidBody(info));
+  } else {
+    b->body_ = std::make_unique<btRigidBody>(info);
+  }
   b->body_->setUserPointer(b);
   b->body_->setUserIndex(kTag);
   b->body_->setUserIndex2(kKindBody);
@@ -220,10 +245,10 @@ void PhysicsWorld::addBody(Rigidbody* b) {
   b->refresh();
   b->version_ = b->transform()->worldVersion();
   // Colliders below now belong to this body (or, triggers, ride with it).
-  std::vector<Collider*> below;
-  b->gameObject()->getComponentsInChildren(below);
-  for (Collider* c : below)
-    if (c->world_ == this && c->placed_) place(c);
+  belowScratch_.clear();
+  b->gameObject()->getComponentsInChildren(belowScratch_);
+  for (size_t i = 0; i < belowScratch_.size(); ++i)
+    if (Collider* c = belowScratch_[i]; c->world_ == this && c->placed_) place(c);
   if (!b->inBullet_) b->rebuildShape();
   b->wasActive_ = true;
 }
@@ -231,27 +256,35 @@ void PhysicsWorld::addBody(Rigidbody* b) {
 void PhysicsWorld::removeBody(Rigidbody* b, bool quiet) {
   removeBodyFromBullet(b);
   b->clearCompound();
-  std::vector<Collider*> was;
-  was.swap(b->attached_);
+  std::vector<Collider*>& was = wasScratch_;
+  was.assign(b->attached_.begin(), b->attached_.end());
+  b->attached_.clear();
   for (Collider* c : was) c->body_ = nullptr;
   size_t i = b->slot_;
   bodies_[i] = bodies_.back();
   bodies_[i]->slot_ = i;
   bodies_.pop_back();
   b->world_ = nullptr;
-  b->body_.reset();
-  b->compound_.reset();
+  if (quiet) {
+    b->body_.reset();
+    b->compound_.reset();
+  } else {
+    b->keptBody_ = std::move(b->body_);
+    b->keptCompound_ = std::move(b->compound_);
+  }
   if (quiet) {
     for (Collider* c : was) c->shape_.reset();
+    was.clear();
     return;
   }
   // What was part of the body, or rode with it, finds its new place.
-  std::vector<Collider*> below;
-  b->gameObject()->getComponentsInChildren(below);
-  for (Collider* c : below)
-    if (c->world_ == this && c->placed_) place(c);
-  for (Collider* c : was)
-    if (c->world_ == this && !c->body_ && !c->object_) place(c);
+  belowScratch_.clear();
+  b->gameObject()->getComponentsInChildren(belowScratch_);
+  for (size_t i = 0; i < belowScratch_.size(); ++i)
+    if (Collider* c = belowScratch_[i]; c->world_ == this && c->placed_) place(c);
+  for (size_t i = 0; i < was.size(); ++i)
+    if (Collider* c = was[i]; c->world_ == this && !c->body_ && !c->object_) place(c);
+  was.clear();
 }
 
 void PhysicsWorld::addBodyToBullet(Rigidbody* b) {
@@ -387,13 +420,13 @@ Vector3 velocityOf(const btCollisionObject* o) {
 void PhysicsWorld::contactStarted(btPersistentManifold* const& m) {
   PhysicsWorld* w = worldOf(m->getBody0());
   if (!w || w != worldOf(m->getBody1()) || w->inQuery_) return;
-  if (!w->counted_.insert(m).second) return;
+  if (!w->counted_.tryEmplace(uint64_t(reinterpret_cast<uintptr_t>(m))).second) return;
   w->manifoldStarted(m);
 }
 
 void PhysicsWorld::contactEnded(btPersistentManifold* const& m) {
   PhysicsWorld* w = worldOf(m->getBody0());
-  if (!w || w->counted_.erase(m) == 0) return;
+  if (!w || !w->counted_.erase(uint64_t(reinterpret_cast<uintptr_t>(m)))) return;
   w->manifoldEnded(m);
 }
 
@@ -401,16 +434,27 @@ void PhysicsWorld::manifoldStarted(const btPersistentManifold* m) {
   const btCollisionObject* o0 = m->getBody0();
   const btCollisionObject* o1 = m->getBody1();
   uint64_t key = pairKey(serialOf(o0), serialOf(o1));
-  auto [it, fresh] = pairs_.try_emplace(key);
-  Pair& p = it->second;
+  auto [entry, fresh] = pairs_.tryEmplace(key);
+  Pair& p = *entry;
+  const btManifoldPoint& pt = m->getContactPoint(0);
+  Collider* c0 = colliderOf(o0, pt.m_index0);
+  Collider* c1 = colliderOf(o1, pt.m_index1);
+  if (serialOf(o1) < serialOf(o0)) {
+    std::swap(c0, c1);
+    std::swap(o0, o1);
+  }
+  auto sameCollider = [](ObjectId id, uint32_t serial, const Collider* c) {
+    return c ? c->id() == id && c->serial_ == serial : !id;
+  };
+  if (!fresh && p.manifolds == 0 && !(sameCollider(p.a, p.serialA, c0) && sameCollider(p.b, p.serialB, c1))) {
+    // The body stayed but a collider on it was switched off and on (or replaced) since the pair
+    // last touched: what touches now is a new pair, not the old one going on.
+    const bool queued = p.dirty;
+    p = Pair{};
+    p.dirty = queued;
+    fresh = true;
+  }
   if (fresh) {
-    const btManifoldPoint& pt = m->getContactPoint(0);
-    Collider* c0 = colliderOf(o0, pt.m_index0);
-    Collider* c1 = colliderOf(o1, pt.m_index1);
-    if (serialOf(o1) < serialOf(o0)) {
-      std::swap(c0, c1);
-      std::swap(o0, o1);
-    }
     if (c0) p.a = c0->id(), p.serialA = c0->serial_;
     if (c1) p.b = c1->id(), p.serialB = c1->serial_;
     p.trigger = (c0 && c0->trigger_) || (c1 && c1->trigger_);
@@ -425,14 +469,15 @@ void PhysicsWorld::manifoldStarted(const btPersistentManifold* m) {
 }
 
 void PhysicsWorld::manifoldEnded(const btPersistentManifold* m) {
-  auto it = pairs_.find(pairKey(serialOf(m->getBody0()), serialOf(m->getBody1())));
-  if (it == pairs_.end()) return;
-  Pair& p = it->second;
+  const uint64_t key = pairKey(serialOf(m->getBody0()), serialOf(m->getBody1()));
+  Pair* entry = pairs_.find(key);
+  if (!entry) return;
+  Pair& p = *entry;
   --p.manifolds;
   if (p.manifold == m) p.manifold = nullptr;
   if (!p.dirty) {
     p.dirty = true;
-    dirty_.push_back(it->first);
+    dirty_.push_back(key);
   }
 }
 
@@ -448,9 +493,9 @@ const Rigidbody* ownerOf(const Collider* c) { return c->attachedRigidbody(); }
 
 void PhysicsWorld::processContacts() {
   for (uint64_t key : dirty_) {
-    auto it = pairs_.find(key);
-    if (it == pairs_.end()) continue;
-    Pair& p = it->second;
+    Pair* entry = pairs_.find(key);
+    if (!entry) continue;
+    Pair& p = *entry;
     p.dirty = false;
     bool touching = p.manifolds > 0;
     Collider* a = live(p.a, p.serialA);
@@ -458,7 +503,7 @@ void PhysicsWorld::processContacts() {
     if (!a || !b) {
       // One side was switched off or destroyed: no exit, nothing later.
       if (touching) p.reported = p.silent = true;
-      else pairs_.erase(it);
+      else pairs_.erase(key);
       continue;
     }
     if (touching && !p.reported) {
@@ -484,7 +529,7 @@ void PhysicsWorld::processContacts() {
     } else if (!touching) {
       if (p.reported && !p.silent && p.trigger)
         events_.push_back({Event::TriggerExit, p.a, p.b, p.serialA, p.serialB, {}, {}, {}});
-      pairs_.erase(it);
+      pairs_.erase(key);
     }
   }
   dirty_.clear();

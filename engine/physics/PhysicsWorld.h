@@ -16,11 +16,10 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/PairTable.h"
 #include "engine/physics/PhysicsTypes.h"
 
 class btCollisionObject;
@@ -137,7 +136,7 @@ private:
   void removeCollider(Collider* c, bool quiet);
   void place(Collider* c);
   void addStandalone(Collider* c, int category);
-  void removeStandalone(Collider* c);
+  void removeStandalone(Collider* c, bool keep = false);
   void poseStandalone(Collider* c, bool moved);
   void rebuildCollider(Collider* c);
   void syncCollider(Collider* c);
@@ -165,8 +164,10 @@ private:
   uint32_t nextSerial_ = 1;
   bool inQuery_ = false;
 
-  std::unordered_map<uint64_t, Pair> pairs_;
-  std::unordered_set<const btPersistentManifold*> counted_;
+  PairTable<Pair> pairs_;
+  struct Counted {};
+  PairTable<Counted> counted_;  // manifolds whose start was seen, by address
+  std::vector<Collider*> belowScratch_, wasScratch_;
   std::vector<uint64_t> dirty_;
   std::vector<Event> events_;
   std::vector<PendingHit> hits_, delivering_;

@@ -98,6 +98,9 @@ private:
   PhysicsWorld* world_ = nullptr;
   std::unique_ptr<btRigidBody> body_;
   std::unique_ptr<btCompoundShape> compound_;
+  // Kept from the last time in the world, so switching the body off and on again reuses them.
+  std::unique_ptr<btRigidBody> keptBody_;
+  std::unique_ptr<btCompoundShape> keptCompound_;
   std::vector<Collider*> attached_;
   std::vector<Collider*> children_;  // attached colliders with a shape, in child order
   bool compoundUsed_ = false;

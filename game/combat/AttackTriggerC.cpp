@@ -270,7 +270,8 @@ float AttackTriggerC::comboPause(const std::string& clip) {
 
 void AttackTriggerC::spawnVolume(const Template& prefab) {
   Transform* at = attackPoint ? attackPoint.get() : transform();
-  GameObject* v = engine().instantiate(*prefab, at->position(), at->rotation());
+  // Volumes come and go several times a second: copies are taken back and reused.
+  GameObject* v = engine().instantiatePooled(*prefab, at->position(), at->rotation());
   auto* bullet = v->getComponentInChildren<BulletStatusC>();
   if (!bullet) return;
   bullet->Setting(str, matk, "Player", gameObject());

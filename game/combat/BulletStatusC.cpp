@@ -103,7 +103,7 @@ void BulletStatusC::parentedBurn(GameObject& target) {
 
 void BulletStatusC::spawnFacing(const Template& effect, Vector3 at, bool ownRotation, const GameObject& target) {
   if (!effect) return;
-  GameObject* fx = engine().instantiate(*effect, at, ownRotation ? effect.rotation() : Quaternion{});
+  GameObject* fx = engine().instantiatePooled(*effect, at, ownRotation ? effect.rotation() : Quaternion{});
   fx->transform()->lookAt(target.transform()->position());
 }
 
