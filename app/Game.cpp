@@ -31,6 +31,8 @@
 
 namespace sx {
 
+constexpr size_t kLogLinesKept = 2048;
+
 void installModules(Engine& engine) {
   if (!engine.module<UISystem>()) engine.addModule<UISystem>(engine);
 }
@@ -171,6 +173,8 @@ int runGame(const std::vector<std::string>& args) {
     if (logFile.f) std::fprintf(logFile.f, "%s\n", line.text.c_str());
     else std::fprintf(stderr, "%s\n", line.text.c_str());
   }
+  // Every line is echoed as it comes; memory keeps only the recent ones for the whole session.
+  engine.log().setCapacity(kLogLinesKept);
   if (!engine.contentError().empty()) {
     std::fprintf(stderr, "stomrax: %s\n", engine.contentError().c_str());
     return kContentError;

@@ -30,9 +30,22 @@ void GameObject::setActive(bool on) {
 }
 
 std::string GameObject::path() const {
-  std::string p = name;
-  for (const Transform* t = transform_->parent(); t; t = t->parent()) p = t->gameObject()->name + "/" + p;
+  std::string p;
+  pathInto(p);
   return p;
+}
+
+void GameObject::pathInto(std::string& out) const {
+  size_t length = name.size();
+  for (const Transform* t = transform_->parent(); t; t = t->parent()) length += t->gameObject()->name.size() + 1;
+  out.resize(length);
+  size_t end = length;
+  for (const Transform* t = transform_; t; t = t->parent()) {
+    const std::string& n = t->gameObject()->name;
+    end -= n.size();
+    out.replace(end, n.size(), n);
+    if (end > 0) out[--end] = '/';
+  }
 }
 
 Component* GameObject::addComponent(const TypeInfo& type) {

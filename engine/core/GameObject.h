@@ -30,6 +30,8 @@ public:
   bool compareTag(std::string_view t) const { return tag == t; }
   // Slash-separated names from the root, e.g. "Canvas/Panel/Button".
   std::string path() const;
+  // The same path written into `out`, whose storage is kept: no allocation once it is big enough.
+  void pathInto(std::string& out) const;
   bool isTemplate() const { return template_; }
   bool destroyQueued() const { return destroyQueued_; }
 

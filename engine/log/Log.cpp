@@ -1,5 +1,7 @@
 #include "engine/log/Log.h"
 
+#include <algorithm>
+
 namespace sx {
 
 namespace {
@@ -14,8 +16,16 @@ const char* levelName(LogLevel level) {
 }  // namespace
 
 void Log::add(LogLevel level, std::string_view text, std::string_view context) {
-  if (capacity_ && lines_.size() >= capacity_) lines_.erase(lines_.begin());
-  lines_.push_back(LogLine{level, std::string(text), std::string(context)});
+  if (capacity_ && lines_.size() >= capacity_ && !lines_.empty()) {
+    // The oldest line's storage takes the new one, so a full log writes without allocating.
+    std::rotate(lines_.begin(), lines_.begin() + 1, lines_.end());
+    LogLine& reused = lines_.back();
+    reused.level = level;
+    reused.text.assign(text);
+    reused.context.assign(context);
+  } else {
+    lines_.push_back(LogLine{level, std::string(text), std::string(context)});
+  }
   if (echo_) {
     if (context.empty())
       std::fprintf(echo_, "[%s] %.*s\n", levelName(level), int(text.size()), text.data());

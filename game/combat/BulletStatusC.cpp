@@ -203,7 +203,8 @@ void BulletStatusC::hitEnemy(GameObject& target) {
         line = text;
         break;
       }
-    engine().log().info(line, gameObject()->path());
+    gameObject()->pathInto(logPath_);
+    engine().log().info(line, logPath_);
     spawnFacing(*chosen, transform()->position() + Vector3(0, 1, 1), false, target);
   }
 

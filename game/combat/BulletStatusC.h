@@ -46,6 +46,7 @@ public:
   void OnTriggerEnter(Collider& other) override;
 
 private:
+  std::string logPath_;  // kept between hits, so a pooled volume's log line reuses its storage
   void hitWorld(GameObject& target);
   void hitEnemy(GameObject& target);
   void hitPlayerSide(GameObject& target);
