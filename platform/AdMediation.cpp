@@ -70,7 +70,7 @@ constexpr float kReferenceWidth = UISystem::kReferenceWidth, kReferenceHeight = 
 constexpr int kOverlaySortOrder = 2000;  // above the game's canvases and the store's dialog
 // Where things sit, in the draw list's top-left 1280x720 coordinates.
 constexpr Rect kCard{240, 110, 800, 470};
-constexpr Rect kClose{910, 126, 114, 50};
+constexpr Rect kClose{870, 126, 150, 52};
 constexpr Rect kBanner{280, 652, 720, 62};
 
 // An invisible interface button over a rectangle of the draw list: the draw list paints it,
@@ -94,6 +94,22 @@ GameObject* overlayButton(Engine& e, GameObject* root, const char* name, Rect at
   return b;
 }
 }  // namespace
+
+// Paints the overlay during the frame's OnGUI, after the game's own (it is made later than them).
+class AdOverlayGui final : public Behaviour {
+public:
+  static void describe(Describe<AdOverlayGui>& d) {}
+  void OnGUI() override { AdOverlay::of(engine()).draw(); }
+};
+SX_COMPONENT(AdOverlayGui);
+
+void AdOverlay::ensurePainter() {
+  if (painter_) return;
+  GameObject* go = engine_.createObject("AdScreen");
+  go->addComponent<AdOverlayGui>();
+  engine_.dontDestroyOnLoad(go);
+  painter_ = go;
+}
 
 AdOverlay& AdOverlay::of(Engine& engine) {
   if (auto* m = engine.module<AdOverlay>()) return *m;
@@ -125,10 +141,12 @@ void AdOverlay::showBanner(const std::string& source) {
   if (!enabled) return;
   banner_ = true;
   bannerSource_ = source;
+  ensurePainter();
 }
 
 void AdOverlay::open(Kind kind, const std::string& source) {
   Engine& e = engine_;
+  ensurePainter();
   kind_ = kind;
   source_ = source;
   since_ = e.time().unscaledTime();
@@ -143,6 +161,11 @@ void AdOverlay::open(Kind kind, const std::string& source) {
   rt->anchorMax = {1, 1};
   rt->sizeDelta = {0, 0};
   shade->addComponent<Image>()->color = Color(0, 0, 0, 0);  // catches every tap beneath
+  // What a person reads first: the draw list paints it, this names it for readers of the canvas.
+  GameObject* title = e.createObject("Advertisement", root->transform());
+  auto* tt = title->addComponent<Text>();
+  tt->text = kind == Kind::Video ? "Rewarded video" : "Advertisement";
+  tt->color = Color(1, 1, 1, 0);
   GameObject* button = overlayButton(e, root, kind == Kind::Video ? "Skip" : "Close", kClose);
   button_ = button;
   button->getComponent<Button>()->onClick.addListener([this] { close(); });
@@ -179,7 +202,7 @@ void AdOverlay::endFrame() {
       if (!close->activeSelf()) close->setActive(true);
 }
 
-void AdOverlay::render() {
+void AdOverlay::draw() {
   DrawList& gui = engine_.gui();
   if (banner_) {
     gui.drawTexture(kBanner, "ui_panel", Color(0.95f, 0.75f, 0.2f));
@@ -198,8 +221,10 @@ void AdOverlay::render() {
   if (kind_ == Kind::Interstitial) {
     if (t < closeAfter)
       gui.label({kClose.x, kClose.y + 10, kClose.width, 30}, "Close in " + std::to_string(int(std::ceil(closeAfter - t))), ink, 24);
-    else
-      gui.box(kClose, "X  Close", Color(2.5f, 0.6f, 0.6f, 1.3f));
+    else {
+      gui.drawTexture(kClose, "ui_button", Color(0.85f, 0.22f, 0.2f));
+      gui.label({kClose.x + 30, kClose.y + 10, kClose.width, 32}, "X  Close", Color::white(), 26);
+    }
   } else {
     double left = std::max(0.0, length_ - t);
     float done = length_ > 0 ? float(std::min(1.0, t / length_)) : 1.0f;
@@ -207,7 +232,8 @@ void AdOverlay::render() {
     gui.box(bar, {}, Color(1, 1, 1, 1));
     gui.drawTexture({bar.x, bar.y, bar.width * done, bar.height}, "ui_panel", Color(0.4f, 0.95f, 0.45f));
     gui.label({kCard.x + 40, kCard.y + 380, 720, 36}, "Reward in " + std::to_string(int(std::ceil(left))) + " s", ink, 30);
-    gui.box(kClose, "Skip", Color(1.5f, 1.5f, 1.5f, 1.3f));
+    gui.drawTexture(kClose, "ui_button", Color(0.2f, 0.2f, 0.25f));
+    gui.label({kClose.x + 45, kClose.y + 10, kClose.width, 32}, "Skip", Color::white(), 26);
   }
 }
 

@@ -97,10 +97,12 @@ public:
   // The player's close (or skip) button.
   void close();
 
-  void render() override;
+  // Paints what is up into the frame's GUI draw list.
+  void draw();
   void endFrame() override;
 
 private:
+  void ensurePainter();
   void open(Kind kind, const std::string& source);
   void shut();
 
@@ -112,7 +114,7 @@ private:
   bool banner_ = false;
   std::string bannerSource_;
   int shown_ = 0;
-  Ref<GameObject> root_, button_;
+  Ref<GameObject> root_, button_, painter_;
 };
 
 // Stand-in for the native-ad SDK: an ad for a placement loads at the end of the frame of its
