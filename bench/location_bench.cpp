@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "CityScene.h"
+#include "engine/log/Log.h"
 #include "game/monetisation/AdManager1.h"
 #include "game/monetisation/AndroidTool.h"
 #include "platform/HttpsGet.h"
@@ -50,13 +51,16 @@ void run(benchmark::State& state, bool outstanding) {
   LocationService& where = LocationService::of(*city.engine);
   where.address = outstanding ? "https://127.0.0.1:" + std::to_string(silent.port) : "";
   where.timeoutSeconds = 3600;
+  // The level has made the bridge already (its lookup had no address); two more checks go out,
+  // as the consent screen starts them.
   AndroidTool::single();
+  Log& log = city.engine->log();
+  int before = log.count("当前是否白包");
+  AdManager1::instance()->InitData();
   AdManager1::instance()->InitData();
   for (int i = 0; i < 120; ++i) city.step();
-  int flagsDecided = city.engine->log().count("当前是否白包");
   for (auto _ : state) city.step();
-  state.counters["lookups_out"] = double(2 - city.engine->log().count("当前是否白包"));
-  state.counters["decided_before"] = flagsDecided;
+  state.counters["lookups_out"] = double(2 - (log.count("当前是否白包") - before));
 }
 
 void BM_CityFrameNoLookup(benchmark::State& state) { run(state, false); }
