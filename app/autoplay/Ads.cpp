@@ -9,6 +9,7 @@ bool Ads::act(const Sight& sight, Hands& hands) {
     seenSince_ = -1;
     seenKind_.clear();
     if (const SeenButton* chest = sight.button("Tap!")) {
+      doing_ = "tapping the chest";
       hands.relax();
       if (sight.now() - lastTap_ >= kTapEvery) {
         lastTap_ = sight.now();
@@ -25,12 +26,14 @@ bool Ads::act(const Sight& sight, Hands& hands) {
     watching_ = sight.now() - askedAt_ <= kAskedWithin;
   }
   hands.relax();
+  doing_ = "looking at an advertisement";
   if (sight.now() - seenSince_ < kReadFor) return true;
   for (const SeenButton& b : sight.buttons()) {
     if (b.path.rfind("AdOverlay/", 0) != 0) continue;
     if (b.label == "Close" || (b.label == "Skip" && !watching_)) {
       hands.click(b.path);
       pressed_ = b.label;
+      doing_ = "closing an advertisement (" + b.label + ")";
       break;
     }
   }

@@ -23,6 +23,8 @@ public:
   // True while an advertisement or the chest box is up.
   bool act(const Sight& sight, Hands& hands);
   const std::string& pressed() const { return pressed_; }
+  // What it is about, for the log: tapping the chest, looking at or closing an advertisement.
+  const std::string& doing() const { return doing_; }
 
 private:
   double seenSince_ = -1;  // when the advertisement now up was first seen
@@ -31,6 +33,7 @@ private:
   double askedAt_ = -1e9;
   bool watching_ = false;  // the video up is one to watch
   std::string pressed_;
+  std::string doing_;
 };
 
 }  // namespace sx

@@ -36,9 +36,7 @@ void Autoplay::frame() {
 
   if (ads_.act(sight, hands_)) {
     // Told apart from the game's own presses: advertisements come and go with time, not with the road.
-    setDoing(ads_.pressed() == "Tap!" ? "tapping the chest"
-             : ads_.pressed().empty() ? "looking at an advertisement"
-                                      : "closing an advertisement (" + ads_.pressed() + ")");
+    setDoing(ads_.doing());
   } else if (screens_.act(sight, hands_)) {
     if (screens_.pressed() == "Next") front_.levelWon();
     if (Ads::pays(screens_.pressed())) ads_.askedForVideo(sight.now());
