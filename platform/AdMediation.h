@@ -4,10 +4,14 @@
 //
 // Nothing is fetched. Whether a slot has an advertisement ready is a setting (every slot is
 // ready by default once the SDK is initialised), so tests and scripts decide availability.
-// Showing an interstitial records its slot; headless that is all it does.
+// Showing an interstitial records its slot and puts it over the game (AdOverlay below).
+//
+// Also here: the overlay both advertising stand-ins show their advertisements in, and the
+// native-ad SDK stand-in.
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -60,6 +64,122 @@ private:
   using Handlers = std::map<int, std::function<void()>>;
   std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
   int nextToken_ = 1;
+};
+
+// Advertisements as a player meets them: an interstitial covering the screen whose "Close"
+// button comes after a short count, a rewarded video with a countdown and a "Skip" button (it
+// pays only when it plays to its end), and a banner strip along the bottom. Drawn through the
+// GUI draw list above everything; the buttons are interface buttons on the canvas "AdOverlay",
+// so a player, a --script click ("AdOverlay/Close", "AdOverlay/Skip") or a test can press them.
+// One advertisement at a time: an interstitial asked for while another is up is not shown.
+class AdOverlay final : public EngineModule {
+public:
+  enum class Kind { None, Interstitial, Video };
+
+  explicit AdOverlay(Engine& engine) : engine_(engine) {}
+  static AdOverlay& of(Engine& engine);
+
+  // Settings.
+  bool enabled = true;      // false: nothing is put on screen (the calls are still recorded)
+  double closeAfter = 2.0;  // unscaled seconds before an interstitial can be closed
+
+  // An interstitial from `source` ("slot 4", "publisher"); false when it could not be shown.
+  bool showInterstitial(const std::string& source);
+  // A rewarded video of `seconds`; `skipped` runs when the player skips it. The caller ends it
+  // with endVideo() when it has played through. A video takes the place of an interstitial.
+  bool showVideo(const std::string& source, double seconds, std::function<void()> skipped);
+  void endVideo();
+  void showBanner(const std::string& source);
+
+  Kind showing() const { return kind_; }
+  bool bannerShowing() const { return banner_; }
+  int shownCount() const { return shown_; }
+  // The player's close (or skip) button.
+  void close();
+
+  // Paints what is up into the frame's GUI draw list.
+  void draw();
+  void endFrame() override;
+
+private:
+  void ensurePainter();
+  void open(Kind kind, const std::string& source);
+  void shut();
+
+  Engine& engine_;
+  Kind kind_ = Kind::None;
+  std::string source_;
+  double since_ = 0, length_ = 0;  // unscaled seconds
+  std::function<void()> skipped_;
+  bool banner_ = false;
+  std::string bannerSource_;
+  int shown_ = 0;
+  Ref<GameObject> root_, button_, painter_;
+};
+
+// Stand-in for the native-ad SDK: an ad for a placement loads at the end of the frame of its
+// load() (or fails, by setting), then its media a frame later. Nothing is fetched.
+class NativeAds;
+
+class NativeAd {
+public:
+  struct Texts {
+    std::string advertiserName = "Rampage Studios";
+    std::string socialContext = "4.7 stars, 1M players";
+    std::string body = "Smash a whole city with your own monster.";
+    std::string sponsored = "Sponsored";
+    std::string callToAction = "Install";
+  };
+
+  NativeAd(std::string placement, bool banner) : placement_(std::move(placement)), banner_(banner) {}
+  const std::string& placement() const { return placement_; }
+  bool banner() const { return banner_; }
+
+  std::function<void()> onLoaded, onMediaDownloaded, onImpression, onClicked;
+  std::function<void(const std::string&)> onFailed;
+
+  void registerPanel(GameObject* panel) { panel_ = panel; }
+  void load();
+  bool loaded() const { return loaded_; }
+  // Once loaded: these objects open the advertiser when pressed.
+  void registerForClicks(std::vector<Ref<GameObject>> objects) { clickable_ = std::move(objects); }
+  void attachChoices(GameObject* choices) { choices_ = choices; }
+  const Texts& texts() const { return texts_; }
+  bool disposed() const { return disposed_; }
+  void dispose();
+
+private:
+  friend class NativeAds;
+  NativeAds* owner_ = nullptr;
+  std::string placement_;
+  bool banner_ = false;
+  bool loading_ = false, loaded_ = false, disposed_ = false;
+  int mediaIn_ = -1;  // frames until the media arrives
+  Texts texts_;
+  Ref<GameObject> panel_, choices_;
+  std::vector<Ref<GameObject>> clickable_;
+};
+
+class NativeAds final : public EngineModule {
+public:
+  explicit NativeAds(Engine& engine) : engine_(engine) {}
+  static NativeAds& of(Engine& engine);
+
+  // Settings: the next loads fail with this error text when it is not empty.
+  std::string failWith;
+  NativeAd::Texts texts;
+
+  std::shared_ptr<NativeAd> create(const std::string& placement, bool banner = false);
+  int loads() const { return loads_; }
+  int live() const;
+
+  void endFrame() override;
+
+private:
+  friend class NativeAd;
+  Engine& engine_;
+  std::vector<std::weak_ptr<NativeAd>> ads_;
+  int loads_ = 0;
 };
 
 }  // namespace sx

@@ -1,5 +1,7 @@
 #include "platform/AndroidActivity.h"
 
+#include "platform/AdMediation.h"
+
 namespace sx {
 
 AndroidActivity& AndroidActivity::of(Engine& engine) {
@@ -10,7 +12,19 @@ AndroidActivity& AndroidActivity::of(Engine& engine) {
 void AndroidActivity::call(std::string_view method, std::string_view arg) {
   double now = engine_.time().unscaledTime();
   calls_.push_back({std::string(method), std::string(arg), now});
-  if (method == "GameVideo1" && watchToEnd) pending_.push_back({std::string(arg), now + videoSeconds, repliesPerVideo});
+  AdOverlay& overlay = AdOverlay::of(engine_);
+  if (method == "GameVideo1" && watchToEnd) {
+    int id = nextVideo_++;
+    pending_.push_back({std::string(arg), now + videoSeconds, repliesPerVideo, id});
+    // Skipping it on screen forfeits the reply.
+    overlay.showVideo("publisher video " + std::string(arg), videoSeconds, [this, id] {
+      std::erase_if(pending_, [id](const Pending& p) { return p.id == id; });
+    });
+  } else if (method == "ChaPing") {
+    overlay.showInterstitial("publisher");
+  } else if (method == "ShowBanner") {
+    overlay.showBanner("publisher");
+  }
 }
 
 int AndroidActivity::count(std::string_view method) const {
@@ -31,6 +45,7 @@ void AndroidActivity::endFrame() {
       ++i;
     }
   }
+  if (!due.empty() && pending_.empty()) AdOverlay::of(engine_).endVideo();
   for (auto& p : due) {
     for (int r = 0; r < p.replies; ++r) {
       // Looked up each time: a reply may arrive after the receiver is gone.

@@ -2,7 +2,9 @@
 // Stand-in for the publisher's Android activity, which runs the publisher's advertising SDK.
 // The bridge calls its methods by name ("GameVideo1", "ChaPing", "ShowBanner", "Hide"); every
 // call is recorded. "GameVideo1" plays a simulated rewarded video and then replies
-// AdSuccessCallBack(its argument) by name to the object "AndroidObj", as the real side does.
+// AdSuccessCallBack(its argument) by name to the object "AndroidObj", as the real side does;
+// "ChaPing" shows an interstitial and "ShowBanner" the banner. What is shown goes on screen
+// through AdOverlay (platform/AdMediation.h); skipping the video there forfeits its reply.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +43,12 @@ private:
     std::string arg;
     double due = 0;
     int replies = 1;
+    int id = 0;
   };
   Engine& engine_;
   std::vector<Call> calls_;
   std::vector<Pending> pending_;
+  int nextVideo_ = 1;
 };
 
 }  // namespace sx

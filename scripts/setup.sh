@@ -15,7 +15,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libbullet-dev libsdl2-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libstb-dev fonts-dejavu-core libgl-dev libopengl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
   clang libclang-rt-14-dev
 )
 

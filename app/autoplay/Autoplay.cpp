@@ -36,8 +36,12 @@ void Autoplay::frame() {
     if (GameObject* p = engine_.findWithTag("Player")) creature_ = p;
   Sight sight(engine_, creature_.get());
 
-  if (screens_.act(sight, hands_)) {
+  if (ads_.act(sight, hands_)) {
+    // Told apart from the game's own presses: advertisements come and go with time, not with the road.
+    setDoing(ads_.doing());
+  } else if (screens_.act(sight, hands_)) {
     if (screens_.pressed() == "Next") front_.levelWon();
+    if (Ads::pays(screens_.pressed())) ads_.askedForVideo(sight.now());
     setDoing(screens_.pressed().empty() ? "reading" : "pressed " + screens_.pressed());
   } else if (front_.act(sight, hands_)) {
     setDoing(front_.pressed().empty() ? "reading" : "pressed " + front_.pressed());

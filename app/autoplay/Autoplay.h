@@ -1,7 +1,8 @@
 #pragma once
 // The automatic player (--autoplay): each frame it looks at the game as a person would (Sight),
-// lets the level's screens or those before a level have its attention when one is up, else the
-// first goal with something to do in sight, and acts through a player's controls only (Hands).
+// lets an advertisement, the level's screens or those before a level have its attention when one
+// is up, else the first goal with something to do in sight, and acts through a player's controls
+// only (Hands).
 // It never writes a game field or calls a component, so what it completes a person can
 // complete. Its choices come from its own generator seeded with --seed, so with the fixed
 // frame time a run repeats.
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay/Ads.h"
 #include "app/autoplay/FrontScreens.h"
 #include "app/autoplay/Goal.h"
 #include "app/autoplay/Hands.h"
@@ -40,6 +42,7 @@ private:
   Engine& engine_;
   Random random_;
   Hands hands_;
+  Ads ads_;
   LevelScreens screens_;
   FrontScreens front_;
   std::vector<std::unique_ptr<Goal>> goals_;

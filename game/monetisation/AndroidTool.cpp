@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "platform/AndroidActivity.h"
+#include "platform/HttpsGet.h"
 
 namespace sx {
 SX_COMPONENT(AndroidTool);
@@ -28,8 +29,33 @@ AndroidTool* AndroidTool::single() {
   GameObject* go = engine->createObject(std::string(objName));
   auto* tool = go->addComponent<AndroidTool>();
   single_ = tool;
+  tool->startRoutine(tool->CheckLocation());
   engine->dontDestroyOnLoad(go);
   return tool;
+}
+
+Routine AndroidTool::CheckLocation() {
+  std::unique_ptr<HttpsGet> request = LocationService::of(engine()).lookup();
+  co_await until([r = request.get()] { return r->done(); });
+  const HttpsResult& result = request->result();
+  Log& log = engine().log();
+  if (!result.ok) {
+    log.info("下载失败" + result.error);
+    ShieldAddress = true;
+  } else {
+    GetjsonText = result.body;
+    log.info("下载成功！！" + GetjsonText);
+    std::string why;
+    if (std::optional<JsonData> reply = readLocationReply(GetjsonText, why)) {
+      log.info("当前城市" + reply->data.city);
+      ShieldAddress = shieldFor(*reply, PinBiAddress, ShieldAddress);
+    } else {
+      // An unreadable reply is a failed lookup: stay suppressed.
+      log.error("location reply: " + why, gameObject()->path());
+      ShieldAddress = true;
+    }
+  }
+  log.info(std::string("当前是否白包") + (ShieldAddress ? "True" : "False"));
 }
 
 void AndroidTool::Awake() {
@@ -48,6 +74,10 @@ void AndroidTool::AdSuccessCallBack(std::string iStr) {
   auto [end, ec] = std::from_chars(iStr.data(), iStr.data() + iStr.size(), kind);
   if (ec != std::errc() || end != iStr.data() + iStr.size()) {
     engine().log().error("AdSuccessCallBack: not an event number: \"" + iStr + "\"", gameObject()->path());
+    return;
+  }
+  if (kind < 0 || kind >= kAndroidToolEnumCount) {
+    engine().log().error("AdSuccessCallBack: no event kind " + iStr, gameObject()->path());
     return;
   }
   auto it = actions.find(kind);

@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "engine/core/GameObject.h"
+#include "game/monetisation/LocationCheck.h"
 
 namespace sx {
 
@@ -29,12 +32,15 @@ public:
   // Bridge advertising suppressed. Stays set until a location check clears it.
   bool ShieldAddress = true;
   std::string GetjsonText;  // last reply of the location service
+  // Places without bridge advertising (the province of Guangdong last).
+  std::vector<std::string> PinBiAddress = pinBiAddress();
   // What to run when the Android side reports an event kind as completed.
   std::map<int, AdCallBack> actions;
 
   static void describe(Describe<AndroidTool>& d) {
     d.SX_FIELD(ShieldAddress)
         .SX_FIELD(GetjsonText)
+        .SX_FIELD(PinBiAddress)
         .SX_OP(AdSuccessCallBack)
         .SX_OP(ChaPing)
         .SX_OP(Native)
@@ -42,7 +48,8 @@ public:
         .SX_OP(YinSiButton);
   }
 
-  // The live bridge of the current engine; creates "AndroidObj" on first use.
+  // The live bridge of the current engine; creates "AndroidObj" on first use, which starts the
+  // run's one location check.
   static AndroidTool* single();
   // The live bridge, or null when none was created yet (no side effects).
   static AndroidTool* peek();
@@ -60,6 +67,10 @@ public:
   void ShowBanner();
   // The privacy policy, shown by the Android side.
   void YinSiButton();
+
+  // Asks the location service where the player is and decides ShieldAddress from the reply.
+  // A lookup that fails, times out or cannot be read leaves the flag set.
+  Routine CheckLocation();
 
 private:
   static Ref<AndroidTool> single_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/monetisation/AndroidTool.h"
+#include "game/monetisation/CheckTouch.h"
 
 namespace sx {
 
@@ -15,10 +16,17 @@ void GameAdManager::NewScene() {
   if (bridge && !bridge->ShieldAddress) bridge->ChaPing(1);
 }
 
+void GameAdManager::MainBanner() {
+  AndroidTool* bridge = AndroidTool::single();
+  if (bridge && !bridge->ShieldAddress) bridge->ShowBanner();
+}
+
 void GameAdManager::StartGame(const std::function<void()>& action) {
   AndroidTool* bridge = AndroidTool::single();
-  if (bridge && !bridge->ShieldAddress)
-    bridge->engine().log().info("GameAdManager: no chest box in this build; the level starts at once");
+  if (bridge && !bridge->ShieldAddress) {
+    CheckTouch::Show(action);
+    return;
+  }
   if (action) action();
 }
 

@@ -10,8 +10,10 @@ struct GameAdManager {
   static void Pause();
   // A screen opened: a bridge interstitial one second later unless suppressed.
   static void NewScene();
+  // The publisher's banner unless suppressed.
+  static void MainBanner();
   // Starting a level. Suppressed: `action` runs at once. Otherwise the publisher's chest box
-  // would stand in between; until it exists the level starts at once too, with a log line.
+  // stands in between and runs `action` when it opens.
   static void StartGame(const std::function<void()>& action);
 };
 

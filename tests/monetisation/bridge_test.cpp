@@ -64,7 +64,12 @@ TEST(Bridge, ACallbackRunsForEveryReportOfItsKind) {
                             {"0", 2, "此委托没有数据None"},
                             {"1", 2, "此委托没有数据VideoClick"},
                             {"two", 2, "not an event number"},
-                            {"", 2, "not an event number"}};
+                            {"", 2, "not an event number"},
+                            {"2 ", 2, "not an event number"},
+                            {"99999999999", 2, "not an event number"},
+                            {"7", 2, "no event kind 7"},  // outside the kinds: a line, nothing else
+                            {"-1", 2, "no event kind -1"},
+                            {"2", 3, nullptr}};  // and the registered one still runs
   for (const auto& r : reports) {
     SCOPED_TRACE(r.text);
     int errorsBefore = engine.log().count(r.error ? r.error : "\x01");
