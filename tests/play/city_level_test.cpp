@@ -47,7 +47,7 @@ TEST_F(CityLevel, EveryQuestHoldsTheEnemiesItAsksFor) {
     ASSERT_TRUE(quests->Quest[i]);
     EXPECT_FALSE(quests->Quest[i]->activeSelf()) << "quest content waits for Start";
     EXPECT_GE(enemiesUnder(*quests->Quest[i]), quests->EnemyKillInLevel[i]);
-    EXPECT_GT(quests->EnemyKillInLevel[i], 0);
+    EXPECT_GT(quests->EnemyKillInLevel[i] + quests->ObjectsDestroyInLevel[i], 0) << "a quest asks for something";
   }
 }
 
@@ -68,10 +68,10 @@ TEST_F(CityLevel, EveryStartStandsInTheOpen) {
 TEST_F(CityLevel, WhatTheCreatureMeetsIsTaggedAndSolid) {
   struct Case {
     const char* tag;
-    bool body;  // props and vehicles are knocked about; buildings stand
+    bool body;  // props and vehicles are knocked about; buildings fall when knocked down
     size_t least;
   };
-  const Case cases[] = {{"Building", false, 30}, {"Props", true, 200}, {"Vehicle", true, 10}};
+  const Case cases[] = {{"Building", true, 30}, {"Props", true, 200}, {"Vehicle", true, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     auto all = engine->findGameObjectsWithTag(c.tag);
