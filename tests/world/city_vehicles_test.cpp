@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/play/QuestManager.h"
 #include "game/world/vehicles/DestroyObjectC.h"
+#include "game/world/vehicles/Effects.h"
 #include "game/world/vehicles/VehicleHealth.h"
 #include "game/world/vehicles/VehicleMovement.h"
 
@@ -33,12 +34,11 @@ protected:
     ASSERT_TRUE(quests);
     engine->step(kFrame);
   }
-  int markedFor(const GameObject& quest) const {
+  // Buildings the quest's markers point at.
+  static int markedFor(const GameObject& quest) {
     int n = 0;
-    for (VehicleHealth* h : engine->findObjectsOfType<VehicleHealth>(true))
-      if (h->PointingTarget && h->gameObject()->compareTag("Building")) {
-        for (const Transform* t = h->PointingTarget->transform(); t; t = t->parent()) n += t->gameObject() == &quest;
-      }
+    for (TargetMarker* m : quest.getComponentsInChildren<TargetMarker>(true))
+      n += m->target && m->target->gameObject()->compareTag("Building");
     return n;
   }
 };
@@ -64,6 +64,8 @@ TEST_F(CityVehicles, EveryDestroyQuestHasItsTargets) {
     EXPECT_EQ(quests->ObjectsDestroyInLevel[size_t(r.index)], r.destroy);
     ASSERT_TRUE(quests->Quest[size_t(r.index)]);
     EXPECT_EQ(markedFor(*quests->Quest[size_t(r.index)]), r.buildings) << "the marked buildings are its own";
+    for (TargetMarker* m : quests->Quest[size_t(r.index)]->getComponentsInChildren<TargetMarker>(true))
+      EXPECT_FALSE(m->target->PointingTarget) << "no building counts before its quest shows the marker";
     EXPECT_GE(vehicles + r.buildings, r.destroy);
   }
 }

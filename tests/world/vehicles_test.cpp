@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -12,11 +13,13 @@
 #include "game/combat/BulletStatusC.h"
 #include "game/play/QuestManager.h"
 #include "game/world/vehicles/DestroyObjectC.h"
+#include "game/world/vehicles/Effects.h"
 #include "game/world/vehicles/Shaker.h"
 #include "game/world/vehicles/VehicleDriver.h"
 #include "game/world/vehicles/VehicleHealth.h"
 #include "game/world/vehicles/VehicleMovement.h"
 #include "platform/CameraShake.h"
+#include "support/Probe.h"
 
 namespace sx::test {
 namespace {
@@ -145,9 +148,13 @@ TEST_F(Vehicles, ABuildingCountsOnlyWithAMarkerAndPaysOnce) {
 
     simulate(2.45);
     EXPECT_FALSE(gone(house));
-    if (marker) EXPECT_FALSE(gone(marker));
+    if (marker) {
+      EXPECT_FALSE(gone(marker));
+    }
     simulate(0.1);
-    if (marker) EXPECT_TRUE(gone(marker)) << "the marker goes 2.5 s after the collapse";
+    if (marker) {
+      EXPECT_TRUE(gone(marker)) << "the marker goes 2.5 s after the collapse";
+    }
     simulate(4.4);
     EXPECT_FALSE(gone(house));
     simulate(0.1);
@@ -324,6 +331,53 @@ TEST_F(Vehicles, ARemovalWithEffectBurnsThenDropsItsColliderThenGoes) {
   EXPECT_FALSE(gone(go));
   simulate(0.1);
   EXPECT_TRUE(gone(go));
+}
+
+TEST_F(Vehicles, ImpossibleNumbersInAFileAreRefusedByName) {
+  struct Case {
+    const char* component;
+    const char* field;
+    const char* value;
+  };
+  const Case cases[] = {{"Shaker", "shakeMagnitude", "-1"},
+                        {"DestroyObjectC", "duration", "-0.5"},
+                        {"VehicleDriver", "speed", "-3"},
+                        {"EffectPuff", "flicker", "2"},
+                        {"EffectPuff", "lifetime", "-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.component) + "." + c.field);
+    std::string error = loadSceneText(engine, std::string(R"({"objects": [{"name": "Bad", "components": [{"type": ")") +
+                                                  c.component + R"(", ")" + c.field + R"(": )" + c.value + "}]}]}");
+    EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.field), std::string::npos) << error;
+  }
+  EXPECT_EQ(loadSceneText(engine, R"({"objects": [{"name": "Fine", "components": [{"type": "Shaker", "shakeMagnitude": 0}]}]})"), "");
+}
+
+TEST_F(Vehicles, AMarkerMakesItsBuildingCountOnceItIsShown) {
+  struct Case {
+    const char* why;
+    bool shownFirst;
+    int destroyed;
+  };
+  const Case cases[] = {{"knocked down before the quest shows the marker", false, 0},
+                        {"knocked down after", true, 1}};
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    quest->objectDestroyed = 0;
+    GameObject* house = target("house", "Building", 0, {x += 30, 0, 60});
+    GameObject* marker = engine.createObject("Marker");
+    marker->setActive(false);
+    marker->addComponent<AudioSource>();
+    marker->addComponent<TargetMarker>()->target = house->getComponent<VehicleHealth>();
+    engine.step(kFrame);
+    if (c.shownFirst) marker->setActive(true);
+    house->getComponent<VehicleHealth>()->CheckHealth();
+    EXPECT_EQ(quest->objectDestroyed, c.destroyed);
+    EXPECT_EQ(house->getComponent<VehicleHealth>()->PointingTarget.get(), c.shownFirst ? marker : nullptr);
+    EXPECT_EQ(house->getComponent<VehicleHealth>()->source.get() != nullptr, c.shownFirst) << "the marker's sound is played at the collapse";
+  }
 }
 
 }  // namespace

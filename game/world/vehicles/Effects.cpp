@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/reflect/Context.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/world/vehicles/VehicleHealth.h"
 
 namespace sx {
 SX_COMPONENT(EffectPuff);
@@ -44,7 +46,13 @@ void EffectPuff::Update() {
   if (renderer_ && lifetime > 0) renderer_->color = Color::Lerp(startColor_, endColor, k);
 }
 
-void TargetMarker::describe(Describe<TargetMarker>& d) { d.SX_FIELD(bob).SX_FIELD(spin); }
+void TargetMarker::describe(Describe<TargetMarker>& d) { d.SX_FIELD(bob).SX_FIELD(spin).SX_FIELD(target); }
+
+void TargetMarker::Awake() {
+  if (!target || target->PointingTarget) return;  // another marker was there first
+  target->PointingTarget = gameObject();
+  if (auto* s = getComponent<AudioSource>()) target->source = s;
+}
 
 void TargetMarker::Start() { rest_ = transform()->localPosition(); }
 

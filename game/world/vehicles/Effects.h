@@ -5,11 +5,14 @@
 // over `lifetime` seconds and then goes (0: it stays until its parent goes); `flicker` makes a
 // flame's size jump a little every frame.
 // TargetMarker: the arrow hovering over a quest's target; it bobs and turns so the eye finds it.
+// Once shown (its quest has begun) it becomes its building's PointingTarget, so the collapse
+// counts for that quest only and plays the marker's sound.
 #include "engine/core/GameObject.h"
 
 namespace sx {
 
 class MeshRenderer;
+class VehicleHealth;
 
 class EffectPuff : public Behaviour {
 public:
@@ -36,9 +39,11 @@ class TargetMarker : public Behaviour {
 public:
   float bob = 0.6f;    // units up and down
   float spin = 90;     // degrees per second
+  Ref<VehicleHealth> target;  // the building it points at
 
   static void describe(Describe<TargetMarker>& d);
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
