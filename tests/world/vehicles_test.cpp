@@ -48,7 +48,8 @@ protected:
   void simulate(double seconds) {
     for (int i = 0; i < int(seconds / kFrame + 0.5); ++i) engine.step(kFrame);
   }
-  bool gone(GameObject* go) const { return !go || go->destroyQueued(); }
+  // Through a handle: a destroyed object reads as missing instead of dangling.
+  static bool gone(const Ref<GameObject>& go) { return !go || go->destroyQueued(); }
   int shakes() const {
     auto* s = cam->getComponent<CameraShaker>();
     return s ? s->activeShakes() : 0;
@@ -85,7 +86,7 @@ protected:
 };
 
 TEST_F(Vehicles, AWreckPaysItsDamageAndFiftyAndCountsOnce) {
-  GameObject* car = target("taxi", "Vehicle", 50);
+  Ref<GameObject> car = target("taxi", "Vehicle", 50);
   auto* removal = car->addComponent<DestroyObjectC>();
   removal->duration = 4;
   removal->setEnabled(false);
@@ -129,9 +130,9 @@ TEST_F(Vehicles, ABuildingCountsOnlyWithAMarkerAndPaysOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     quest->currentScore = 0, quest->objectDestroyed = 0;
-    GameObject* house = target("house", "Building", 0, {0, 0, 30});
+    Ref<GameObject> house = target("house", "Building", 0, {0, 0, 30});
     auto* health = house->getComponent<VehicleHealth>();
-    GameObject* marker = nullptr;
+    Ref<GameObject> marker;
     if (c.marked) {
       marker = engine.createObject("Marker");
       health->PointingTarget = marker;
@@ -309,7 +310,7 @@ TEST_F(Vehicles, ARemovalWithoutEffectGoesAtTheEndOfItsFrame) {
 TEST_F(Vehicles, ARemovalWithEffectBurnsThenDropsItsColliderThenGoes) {
   GameObject* fire = engine.createObject("Fire");
   fire->setActive(false);
-  GameObject* go = engine.createObject("wreck");
+  Ref<GameObject> go = engine.createObject("wreck");
   go->transform()->setPosition({7, 0, 7});
   auto* box = go->addComponent<BoxCollider>();
   auto* removal = go->addComponent<DestroyObjectC>();
