@@ -54,7 +54,7 @@ std::optional<DestroyGoal::Aim> DestroyGoal::choose(const Sight& sight) {
       }
       if (!under) continue;
       bestDistance = d;
-      best = Aim{{m.position.x, 0, m.position.z}, kMarkerReach, under->position, m.path};
+      best = Aim{{m.position.x, 0, m.position.z}, kMarkerReach, under->position, m.path, true};
     }
     if (best) return best;
   }
@@ -76,7 +76,7 @@ std::optional<DestroyGoal::Aim> DestroyGoal::choose(const Sight& sight) {
     Vector3 to = me - v.position;
     to.y = 0;
     Vector3 near = v.position + to.normalized() * 1.5f;
-    best = Aim{{near.x, 0, near.z}, kVehicleReach, v.position, v.path};
+    best = Aim{{near.x, 0, near.z}, kVehicleReach, v.position, v.path, false};
   }
   return best;
 }
@@ -95,14 +95,14 @@ void DestroyGoal::act(const Sight& sight, Hands& hands) {
     inReachSince_ = -1;
   }
   const Vector3 me = sight.creature()->position;
-  bool there = flatDistance(me, aim->standAt) <= aim->reach;
+  bool there = flatDistance(me, aim->standAt) <= aim->reach ||
+               (aim->building && flatDistance(me, aim->face) <= kAgainstBuilding);
   bool facing = false;
   if (there) {
     // At the spot: turn to what is to be bitten, without walking.
     facing = steering_.approach(sight, aim->face, flatDistance(me, aim->face) + 1, kAimCone, hands);
     if (inReachSince_ < 0) inReachSince_ = sight.now();
-    if (sight.now() - inReachSince_ > kGiveUpAfter && aim->path.find("Marker") == std::string::npos)
-      givenUp_.push_back(aim->path);
+    if (sight.now() - inReachSince_ > kGiveUpAfter && !aim->building) givenUp_.push_back(aim->path);
   } else {
     steering_.approach(sight, aim->standAt, aim->reach, kAimCone, hands);
   }

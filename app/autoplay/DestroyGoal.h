@@ -18,6 +18,8 @@ class DestroyGoal : public Goal {
 public:
   // How near the foot of a marker it stands, and how near a vehicle, units.
   static constexpr float kMarkerReach = 3.5f, kVehicleReach = 4.5f;
+  // Against any wall of the marked building is as good as its front: it is this near its middle.
+  static constexpr float kAgainstBuilding = 8;
   static constexpr float kAimCone = 25;
   static constexpr double kPressEvery = 0.33;
   // A vehicle with flames this near is a wreck.
@@ -41,6 +43,7 @@ private:
     float reach;
     Vector3 face;     // what to bite
     std::string path;
+    bool building;
   };
   std::optional<Aim> choose(const Sight& sight);
   void watchVehicles(const Sight& sight);

@@ -2,6 +2,7 @@
 // them to hand, the traffic drives, and wrecks and collapses leave their effects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -82,9 +83,27 @@ TEST_F(CityVehicles, TheTrafficDrivesItsRoutes) {
   for (size_t i = 0; i < routes.size(); ++i) {
     SCOPED_TRACE(routes[i]->gameObject()->path());
     float moved = Vector3::Distance(before[i], routes[i]->transform()->position());
-    EXPECT_GT(moved, 8) << "at least 4 units a second";
+    EXPECT_GT(moved, 4) << "on its way, if behind another";
     EXPECT_LT(moved, 20);
   }
+  // Looked at every second for a minute, no two vehicles going one way stand in each other.
+  int overlaps = 0;
+  for (int second = 0; second < 60; ++second) {
+    for (int i = 0; i < 60; ++i) engine->step(kFrame);
+    for (size_t i = 0; i < routes.size(); ++i)
+      for (size_t j = i + 1; j < routes.size(); ++j) {
+        const Transform& a = *routes[i]->transform();
+        const Transform& b = *routes[j]->transform();
+        Vector3 d = a.position() - b.position();
+        bool sameWay = Vector3::Dot(a.forward(), b.forward()) > 0.5f;
+        if (sameWay && std::sqrt(d.x * d.x + d.z * d.z) < 3) {
+          ++overlaps;
+          ADD_FAILURE() << "second " << second << ": " << routes[i]->gameObject()->path() << " and "
+                        << routes[j]->gameObject()->path();
+        }
+      }
+  }
+  EXPECT_EQ(overlaps, 0);
   EXPECT_FALSE(engine->log().contains("Please assign"));
 }
 

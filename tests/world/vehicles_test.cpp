@@ -381,5 +381,35 @@ TEST_F(Vehicles, AMarkerMakesItsBuildingCountOnceItIsShown) {
   }
 }
 
+TEST_F(Vehicles, DriversQueueBehindWhatIsAheadInTheirLane) {
+  // A straight road north with a stopped car at z 20; cars come up behind it and beside it.
+  auto driver = [&](const std::string& name, Vector3 from, Vector3 to, float speed) {
+    GameObject* go = engine.createObject(name);
+    auto* route = go->addComponent<VehicleMovement>();
+    for (Vector3 p : {from, to}) {
+      GameObject* point = engine.createObject(name + "Point");
+      point->transform()->setPosition(p);
+      route->wayPoints.push_back(point->transform());
+    }
+    auto* d = go->addComponent<VehicleDriver>();
+    d->speed = speed;
+    d->loop = false;
+    return go;
+  };
+  GameObject* stopped = driver("stopped", {0, 0, 20}, {0, 0, 200}, 0);
+  GameObject* behind = driver("behind", {0, 0, 0}, {0, 0, 200}, 8);
+  GameObject* beside = driver("beside", {3, 0, 0}, {3, 0, 200}, 8);        // the next lane
+  GameObject* oncoming = driver("oncoming", {0.5f, 0, 40}, {0.5f, 0, -200}, 8);  // the other way
+  simulate(5);
+  EXPECT_NEAR(behind->transform()->position().z, 20 - 7, 0.2f) << "waits its gap behind";
+  EXPECT_GT(beside->transform()->position().z, 35) << "the next lane is free";
+  EXPECT_LT(oncoming->transform()->position().z, 0) << "oncoming traffic passes";
+  EXPECT_EQ(stopped->transform()->position().z, 20);
+
+  engine.destroy(stopped);
+  simulate(1);
+  EXPECT_GT(behind->transform()->position().z, 18) << "drives on once the way is clear";
+}
+
 }  // namespace
 }  // namespace sx::test
