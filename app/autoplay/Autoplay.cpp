@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/autoplay/DestroyGoal.h"
 #include "app/autoplay/KillGoal.h"
 #include "app/autoplay/ScoreGoal.h"
 #include "app/autoplay/Sight.h"
@@ -14,6 +15,7 @@ namespace sx {
 Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed) {
   goals_.push_back(std::make_unique<Survival>(random_));  // first: staying alive comes before the quest
   goals_.push_back(std::make_unique<KillGoal>(random_));
+  goals_.push_back(std::make_unique<DestroyGoal>(random_));
   goals_.push_back(std::make_unique<ScoreGoal>(random_));
 }
 

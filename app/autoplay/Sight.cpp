@@ -39,6 +39,15 @@ std::vector<Seen> Sight::tagged(std::string_view tag) const {
   return out;
 }
 
+std::vector<Seen> Sight::named(std::string_view prefix) const {
+  std::vector<Seen> out;
+  engine_.findSceneObject([&](const GameObject& go) {
+    if (go.activeInHierarchy() && std::string_view(go.name).substr(0, prefix.size()) == prefix) out.push_back(look(go));
+    return false;
+  });
+  return out;
+}
+
 const SeenButton* Sight::button(std::string_view label) const {
   for (const SeenButton& b : buttons_)
     if (b.label == label) return &b;

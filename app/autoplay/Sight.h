@@ -54,6 +54,8 @@ public:
   const std::optional<Seen>& creature() const { return creature_; }
   // Active objects with this tag, in scene order.
   std::vector<Seen> tagged(std::string_view tag) const;
+  // Active objects whose name begins with `prefix` ("Marker", "VehicleFire"), in scene order.
+  std::vector<Seen> named(std::string_view prefix) const;
   // Usable buttons on showing canvases, in scene order.
   const std::vector<SeenButton>& buttons() const { return buttons_; }
   // Usable text fields on showing canvases, in scene order.

@@ -85,10 +85,15 @@ TEST_F(AutoplayRun, CompletesTheFirstCityQuestAndRepeatsExactly) {
   EXPECT_TRUE((*panel)["active"].get<bool>());
   const auto* coins = object(dump, "MainCanvas/SuccessPanel/Score");
   ASSERT_TRUE(coins);
-  // Five soldiers pay 75 to 149 each, the reward adds 100 to 299.
+  // Five soldiers pay 75 to 149 each, the reward adds 100 to 299. Bites that catch a car on
+  // the way pay too: under 50 a hit ("3" in the log), 50 more for a wreck.
+  const std::string firstLog = read("first.log");
+  const std::regex vehicleHit(R"(\] 3 \()");
+  auto vehicleHits = std::distance(std::sregex_iterator(firstLog.begin(), firstLog.end(), vehicleHit), std::sregex_iterator());
   long long paid = std::stoll(text(*coins));
   EXPECT_GE(paid, 5 * 75 + 100);
-  EXPECT_LE(paid, 5 * 149 + 299);
+  EXPECT_LE(paid, 5 * 149 + 299 + vehicleHits * (49 + 50));
+  EXPECT_EQ(firstLog.find("] 2 ("), std::string::npos) << "no building is bitten on the way";
   for (int i = 1; i <= 5; ++i)
     EXPECT_FALSE(object(dump, "Quests/Quest1/Soldier" + std::to_string(i))) << "soldier " << i << " still stands";
 }
@@ -205,6 +210,28 @@ TEST_F(AutoplayRun, CompletesEachBuiltQuest) {
       EXPECT_NE(log.find(std::string("autoplay: ") + r.doing + " (frame"), std::string::npos) << log;
     }
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
+  }
+}
+
+TEST_F(AutoplayRun, WrecksVehiclesAndKnocksDownMarkedBuildings) {
+  struct Row {
+    int level;
+    int buildings;  // marked buildings the quest asks for; the rest of its count are vehicles
+    const char* length;
+  };
+  const Row rows[] = {{4, 0, "--seconds 60"}, {6, 2, "--seconds 60"}, {8, 0, "--seconds 80"}, {10, 3, "--seconds 120"}};
+  for (const Row& row : rows) {
+    const std::string name = "level" + std::to_string(row.level);
+    SCOPED_TRACE(name);
+    auto r = run(name, row.length, 1, row.level);
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string log = read(name + ".log");
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: destroy \(frame \d+\))"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
+    // A building's collapse writes "6" with the building's path.
+    const std::regex collapse(R"(\] 6 \(Buildings/)");
+    auto collapses = std::distance(std::sregex_iterator(log.begin(), log.end(), collapse), std::sregex_iterator());
+    EXPECT_GE(collapses, row.buildings);
   }
 }
 

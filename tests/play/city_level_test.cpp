@@ -58,8 +58,10 @@ TEST_F(CityLevel, EveryQuestHoldsTheEnemiesItAsksFor) {
     if (!spawns(*quests->Quest[i])) {
       EXPECT_GE(enemiesUnder(*quests->Quest[i]), quests->EnemyKillInLevel[i]);
     }
-    // A quest asks for kills or for a score (smashing the street).
-    EXPECT_TRUE(quests->EnemyKillInLevel[i] > 0 || (i < quests->ScoreInLevel.size() && quests->ScoreInLevel[i] > 0));
+    // A quest asks for kills, destroyed objects or a score (smashing the street).
+    EXPECT_TRUE(quests->EnemyKillInLevel[i] + quests->ObjectsDestroyInLevel[i] > 0 ||
+                (i < quests->ScoreInLevel.size() && quests->ScoreInLevel[i] > 0))
+        << "a quest asks for something";
   }
 }
 
@@ -105,10 +107,10 @@ TEST_F(CityLevel, EveryStartStandsInTheOpen) {
 TEST_F(CityLevel, WhatTheCreatureMeetsIsTaggedAndSolid) {
   struct Case {
     const char* tag;
-    bool body;  // props and vehicles are knocked about; buildings stand
+    bool body;  // props and vehicles are knocked about; buildings fall when knocked down
     size_t least;
   };
-  const Case cases[] = {{"Building", false, 30}, {"Props", true, 200}, {"Vehicle", true, 10}};
+  const Case cases[] = {{"Building", true, 30}, {"Props", true, 200}, {"Vehicle", true, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     auto all = engine->findGameObjectsWithTag(c.tag);
