@@ -14,8 +14,10 @@ namespace sx {
 
 Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed) {
   goals_.push_back(std::make_unique<Survival>(random_));  // first: staying alive comes before the quest
-  goals_.push_back(std::make_unique<KillGoal>(random_));
+  // Before the kills: it acts only on an objective that names vehicles or buildings, while
+  // passers-by that could be bitten are about on every street.
   goals_.push_back(std::make_unique<DestroyGoal>(random_));
+  goals_.push_back(std::make_unique<KillGoal>(random_));
   goals_.push_back(std::make_unique<ScoreGoal>(random_));
 }
 
