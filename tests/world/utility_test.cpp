@@ -23,6 +23,8 @@
 #include "game/world/utility/GainEXPC.h"
 #include "game/world/utility/HealthBar1.h"
 #include "game/world/utility/MinimapOnOffC.h"
+#include "game/world/utility/NewBehaviourScript.h"
+#include "engine/ui/UI.h"
 #include "game/world/utility/TeleporterC.h"
 
 namespace sx::test {
@@ -495,6 +497,71 @@ TEST(Cursor, TheLockHidesAndLocksTheCursorWhenTheSceneStarts) {
   engine.step(kFrame);
   EXPECT_EQ(engine.input().cursorLock(), CursorLockMode::Locked);
   EXPECT_FALSE(engine.input().cursorVisible);
+}
+
+}  // namespace
+}  // namespace sx::test
+
+namespace sx::test {
+namespace {
+
+// ---- the rebuild diagnostic ----------------------------------------------------------------
+
+struct Rebuilds : ::testing::Test {
+  Engine engine;
+  UISystem& ui = UISystem::of(engine);
+  Text* score = nullptr;
+  Image* fill = nullptr;
+  void SetUp() override {
+    GameObject* canvas = engine.createObject("HUD");
+    canvas->addComponent<Canvas>();
+    GameObject* label = engine.createObject("Score", canvas->transform());
+    label->addComponent<RectTransform>();
+    score = label->addComponent<Text>();
+    GameObject* bar = engine.createObject("Fill", canvas->transform());
+    bar->addComponent<RectTransform>();
+    fill = bar->addComponent<Image>();
+    engine.step(kFrame);  // switched on and drawn: the queues are empty again
+  }
+  std::vector<std::string> lines() {
+    std::vector<std::string> v;
+    for (const LogLine& l : engine.log().lines())
+      if (l.text.find("网格重建") != std::string::npos) v.push_back(l.text + " @" + l.context);
+    return v;
+  }
+};
+
+TEST_F(Rebuilds, EachWaitingElementIsReportedLayoutFirstAndTheQueuesStay) {
+  EXPECT_TRUE(ui.layoutRebuildQueue().empty());
+  EXPECT_TRUE(ui.graphicRebuildQueue().empty());
+  GameObject* watcher = engine.createObject("Watcher");
+  watcher->addComponent<NewBehaviourScript>();
+  // Changed earlier in the frame than the diagnostic's turn.
+  score->setText("120");   // layout and look
+  fill->setFillAmount(0.5f);  // look only
+  size_t layoutBefore = ui.layoutRebuildQueue().size(), graphicBefore = ui.graphicRebuildQueue().size();
+  watcher->getComponent<NewBehaviourScript>()->Update();
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Score引起HUD网格重建 @HUD/Score", "Score引起HUD网格重建 @HUD/Score",
+                                                "Fill引起HUD网格重建 @HUD/Fill"}));
+  EXPECT_EQ(ui.layoutRebuildQueue().size(), layoutBefore);
+  EXPECT_EQ(ui.graphicRebuildQueue().size(), graphicBefore);
+  engine.step(kFrame);  // drawn: nothing waits any more
+  size_t reported = lines().size();
+  engine.step(kFrame);
+  EXPECT_EQ(lines().size(), reported);
+}
+
+TEST_F(Rebuilds, ADestroyedElementOrOneOutsideACanvasIsHandled) {
+  GameObject* loose = engine.createObject("Loose");
+  Text* t = loose->addComponent<Text>();  // no canvas above it
+  t->setText("x");
+  fill->setSprite("coin");
+  engine.destroy(fill->gameObject());
+  auto* diag = engine.createObject("Watcher")->addComponent<NewBehaviourScript>();
+  diag->Update();
+  std::vector<std::string> l = lines();
+  ASSERT_EQ(l.size(), 2u);  // the loose text in both queues; the destroyed bar not at all
+  EXPECT_EQ(l[0], "Loose引起网格重建 @Loose");
 }
 
 }  // namespace
