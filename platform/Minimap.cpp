@@ -96,12 +96,18 @@ bool MiniMap::mapPoint(Vector3 world, Vector2& out) const {
 
 void MiniMap::OnGUI() {
   if (!showing_) return;
-  std::vector<MinimapMarker*> markers = engine().findObjectsOfType<MinimapMarker>();
+  // Gathered into a kept list: a steady frame allocates nothing.
+  markers_.clear();
+  engine().findSceneObject([this](const GameObject& go) {
+    if (go.activeInHierarchy())
+      if (auto* m = go.getComponent<MinimapMarker>()) markers_.push_back(m);
+    return false;
+  });
   DrawList& gui = engine().gui();
   Rect screen = Canvas::screenRect(engine());
   // The player's dot last, so it stays on top of a crowd.
   for (int pass = 0; pass < 2; ++pass)
-    for (const MinimapMarker* m : markers) {
+    for (const MinimapMarker* m : markers_) {
       if (!m->enabled() || (m->kind == MarkerKind::Player) != (pass == 1)) continue;
       Vector2 p;
       if (!mapPoint(m->transform()->position(), p)) continue;

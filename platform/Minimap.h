@@ -12,6 +12,7 @@
 //     {"type": "MiniMap", "panel": "MiniMap", "frame": "MiniMap/Frame", "size": 45}]}
 //   {"type": "MinimapMarker", "kind": "Enemy"}
 #include <string>
+#include <vector>
 
 #include "engine/camera/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -79,6 +80,7 @@ private:
   void showFrame(bool on);
   bool showing_ = false;
   Rect screenRect_{};
+  std::vector<MinimapMarker*> markers_;  // this frame's, kept between frames
 };
 
 }  // namespace sx
