@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "game/combat/GlobalConditionC.h"
@@ -562,6 +563,38 @@ TEST_F(Rebuilds, ADestroyedElementOrOneOutsideACanvasIsHandled) {
   std::vector<std::string> l = lines();
   ASSERT_EQ(l.size(), 2u);  // the loose text in both queues; the destroyed bar not at all
   EXPECT_EQ(l[0], "Loose引起网格重建 @Loose");
+}
+
+}  // namespace
+}  // namespace sx::test
+
+namespace sx::test {
+namespace {
+
+TEST(UtilityContent, ABadValueStopsTheLoadNamingTheFileAndField) {
+  Engine engine;
+  struct Case {
+    const char* entry;
+    const char* field;
+  } cases[] = {
+      {R"({"type": "UpDownObjectC", "duration": -1})", "duration"},
+      {R"({"type": "ExpPickupC", "rewardLife": -2})", "rewardLife"},
+      {R"({"type": "TeleporterC", "allowMountEnter": "yes"})", "allowMountEnter"},
+      {R"({"type": "Footsteps", "roarSounds": ["no_such_sound"]})", "roarSounds"},
+      {R"({"type": "MinimapOnOffC", "minimapCam": "Nowhere"})", "minimapCam"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    std::string text = std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.entry + "]}]}";
+    std::string err;
+    try {
+      engine.loadObjects(SceneLoader::parse(text, "bad.json"), "bad.json");
+    } catch (const LoadError& e) {
+      err = e.what();
+    }
+    EXPECT_NE(err.find("bad.json"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.field), std::string::npos) << err;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ public:
   float rewardLife = 1;     // seconds the copy stays before it is removed
 
   static void describe(Describe<ExpPickupC>& d) { d.SX_FIELD(reward).SX_FIELD(rewardLife); }
+  static void validate(const ExpPickupC& c, LoadContext& ctx);
 
   void OnTriggerEnter(Collider& other) override;
 
