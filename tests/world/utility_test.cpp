@@ -275,20 +275,19 @@ TEST_F(Sounds, EachSoundPlaysOnceOnTheOwnSourceAtItsVolumeAndPitch) {
   steps->poundingSound = clip("coin");
   struct Case {
     const char* name;
-    void (Footsteps::*play)();
-    bool randomPitch;
+    void (*play)(Footsteps&);
     float volume;
   } cases[] = {
-      {"footstep", &Footsteps::footstepSound, true, 0.4f},
-      {"roar", &Footsteps::playRoarSound, true, 1.0f},
-      {"woosh", &Footsteps::makeWooshSound, true, 1.0f},
+      {"footstep", [](Footsteps& f) { f.footstepSound(); }, 0.4f},
+      {"roar", [](Footsteps& f) { f.playRoarSound(); }, 1.0f},
+      {"woosh", [](Footsteps& f) { f.makeWooshSound(); }, 1.0f},
   };
   for (bool changePitch : {true, false}) {
     steps->changePitch = changePitch;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (changePitch ? " at a random pitch" : " at pitch 1"));
       plays().clear();
-      (steps->*c.play)();
+      c.play(*steps);
       ASSERT_EQ(plays().size(), 1u);
       EXPECT_TRUE(plays()[0].oneShot);
       EXPECT_EQ(plays()[0].source, "Rex");
