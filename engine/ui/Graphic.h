@@ -21,6 +21,11 @@ public:
   static void describe(Describe<Graphic>& d) {
     d.SX_FIELD(color).SX_FIELD(raycastTarget);
   }
+
+  // Puts this graphic on the UI system's rebuild queues (when the engine has one).
+  void setLayoutDirty();
+  void setVerticesDirty();
+  void OnEnable() override;
 };
 
 class Image final : public Graphic {
@@ -39,8 +44,8 @@ public:
 
   // How much of a filled image shows, 0..1 (a file may hold anything; reading clamps).
   float fillAmount() const { return Mathf::Clamp01(fillAmount_); }
-  void setFillAmount(float f) { fillAmount_ = Mathf::Clamp01(f); }
-  void setSprite(std::string name) { sprite = std::move(name); }
+  void setFillAmount(float f);
+  void setSprite(std::string name);
 
 private:
   float fillAmount_ = 1;
@@ -65,7 +70,7 @@ public:
         .op("SetText", &Text::setText);
   }
 
-  void setText(std::string t) { text = std::move(t); }
+  void setText(std::string t);
 };
 
 }  // namespace sx

@@ -233,9 +233,25 @@ void UISystem::render() {
     }
   }
   scriptedTapCount_ = 0;
+  layoutQueue_.clear();
+  graphicQueue_.clear();
 }
 
+namespace {
+void enqueue(std::vector<Ref<Component>>& queue, Component* element) {
+  if (!element) return;
+  for (const Ref<Component>& e : queue)
+    if (e.get() == element) return;  // once per frame, however often it changed
+  queue.emplace_back(element);
+}
+}  // namespace
+
+void UISystem::markLayoutRebuild(Component* element) { enqueue(layoutQueue_, element); }
+void UISystem::markGraphicRebuild(Component* element) { enqueue(graphicQueue_, element); }
+
 void UISystem::sceneUnloaded() {
+  layoutQueue_.clear();
+  graphicQueue_.clear();
   mouse_.pressed.reset();
   for (Pointer& t : touches_) {
     t.pressed.reset();

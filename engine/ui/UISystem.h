@@ -71,6 +71,14 @@ public:
   void addCanvas(Canvas* c);
   void removeCanvas(Canvas* c);
 
+  // --- rebuild queues ---
+  // UI elements whose layout or look changed since the canvases were last drawn: a graphic
+  // switched on, a text, fill or sprite set through its setter. Drawing the frame empties both.
+  void markLayoutRebuild(Component* element);
+  void markGraphicRebuild(Component* element);
+  const std::vector<Ref<Component>>& layoutRebuildQueue() const { return layoutQueue_; }
+  const std::vector<Ref<Component>>& graphicRebuildQueue() const { return graphicQueue_; }
+
   // Pointer handling. Runs after the frame's updates, when every input source has written the
   // frame's events: a mouse button 0 press or a touch that began presses the button under
   // it; releasing over that same button clicks it.
@@ -105,6 +113,7 @@ private:
   std::array<Pointer, Input::kMaxTouches> touches_{};
   std::array<ScriptedTap, Input::kMaxTouches> scriptedTaps_{};
   int scriptedTapCount_ = 0;
+  std::vector<Ref<Component>> layoutQueue_, graphicQueue_;
 };
 
 // Routes scripted input to the UI: click -> clickPath, tap -> tap, quit -> Engine::quit.

@@ -14,6 +14,7 @@
 #include "game/combat/HealthBarCanvasC.h"
 #include "game/play/GamePlay.h"
 #include "game/play/QuestManager.h"
+#include "platform/Minimap.h"
 
 namespace sx {
 SX_COMPONENT(StatusC);
@@ -170,6 +171,10 @@ void StatusC::CalculateStatus() {
 }
 
 // ---- death -----------------------------------------------------------------------------------
+
+void StatusC::OnDisable() {
+  if (auto* marker = getComponentInParent<MinimapMarker>()) engine().destroy(marker);
+}
 
 void StatusC::Death() {
   GameObject* self = gameObject();

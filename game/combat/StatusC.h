@@ -60,6 +60,8 @@ public:
   static void describe(Describe<StatusC>& d);
 
   void Start() override;
+  // Takes the character off the minimap.
+  void OnDisable() override;
 
   std::string OnDamage(int amount, int element);
   std::string OnMagicDamage(int amount, int element);
