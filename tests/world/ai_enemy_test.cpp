@@ -124,8 +124,11 @@ TEST_F(Enemy, NoticesWithinItsRangeAndFartherOnlyOnceHurt) {
     EXPECT_EQ(ai->followState, c.after);
     EXPECT_EQ(status(ai)->health, c.healed ? 100 : (c.hurt ? 60 : 100));
     EXPECT_EQ(ai->followTarget.get() == target, c.away < 118 && (c.hurt || c.away < 15));
-    if (c.after == AIState::Moving) EXPECT_GT(ai->transform()->position().z, 1.0f);  // on its way
-    else EXPECT_NEAR(ai->transform()->position().z, 0.0f, 1e-3f);
+    if (c.after == AIState::Moving) {
+      EXPECT_GT(ai->transform()->position().z, 1.0f);  // on its way
+    } else {
+      EXPECT_NEAR(ai->transform()->position().z, 0.0f, 1e-3f);
+    }
   }
 }
 
