@@ -363,6 +363,33 @@ TEST_F(Enemy, AlliesAreTargetsTooAndTheNearestWins) {
   EXPECT_EQ(ai->followTarget.get(), ally);
 }
 
+TEST_F(Enemy, ATargetCountsWhenItsColliderReachesIntoTheRangeButNotByATriggerAlone) {
+  struct Case {
+    const char* what;
+    float centre;  // units ahead
+    float radius;  // of its capsule
+    bool trigger;
+    bool found;
+  };
+  const Case cases[] = {{"a broad creature whose side is in range", 16.5f, 2.0f, false, true},
+                        {"a slim one out of range", 16.5f, 0.5f, false, false},
+                        {"only a trigger in range", 10, 0.5f, true, false}};
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* go = engine.createObject("Creature");
+    go->tag = "Player";
+    go->transform()->setPosition({x, 0, c.centre});
+    auto* capsule = go->addComponent<CapsuleCollider>();
+    capsule->radius = c.radius;
+    capsule->isTrigger = c.trigger;
+    AIsetC* ai = enemy("Soldier", {x, 0, 0});
+    x += 200;
+    simulate(1.1);
+    EXPECT_EQ(ai->followTarget.get() == go, c.found);
+  }
+}
+
 TEST_F(Enemy, AChasingEnemyKilledTwiceInOneFrameDiesOnce) {
   // A chaser that walks into the creature can be flattened and bitten in the same frame.
   AIsetC* ai = enemy();
