@@ -20,6 +20,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/combat/StatusC.h"
 #include "game/world/ai/AIsetC.h"
+#include "game/world/ai/TargetIndex.h"
 
 namespace sx {
 namespace {
@@ -105,11 +106,18 @@ void frame(benchmark::State& state, bool attacking) {
     state.SkipWithError("the fight did not set up");
     return;
   }
+  TargetIndex& index = TargetIndex::of(*f.engine);
+  const double searchedBefore = index.searchSeconds;
+  const long long searchesBefore = index.searches;
   long long before = bench::heapAllocations.load(), frames = 0;
   for (auto _ : state) {
     f.step();
     ++frames;
   }
+  const double perFrame = 1.0 / double(frames ? frames : 1);
+  // The target search's share of the frame, as the searches in it measured themselves.
+  state.counters["search_ms_per_frame"] = (index.searchSeconds - searchedBefore) * 1000 * perFrame;
+  state.counters["searches_per_frame"] = double(index.searches - searchesBefore) * perFrame;
   state.counters["allocs_per_frame"] = double(bench::heapAllocations.load() - before) / double(frames ? frames : 1);
   state.counters["enemies"] = double(f.ais.size());
   state.counters["fighting"] = f.fighting();
@@ -122,14 +130,19 @@ void BM_EnemiesFrame(benchmark::State& state) { frame(state, true); }
 // Only chasing, turning and searching: the AI's own steady frame.
 void BM_EnemiesChasingFrame(benchmark::State& state) { frame(state, false); }
 
-// One target search per iteration, round the hundred enemies; each searches once a second, so
-// a 60 fps frame carries 100 / 60 of them on average.
+// One target search per iteration, round the hundred enemies, within one frame (the frame's
+// gathering of targets is counted by the frame benchmarks); each enemy searches once a second,
+// so a 60 fps frame carries 100 / 60 of them on average.
+// With argument 1 every enemy is hurt, so each looks 118 units round instead of about 25.
 void BM_TargetSearch(benchmark::State& state) {
   Fight f;
   if (!f.ok) {
     state.SkipWithError("the fight did not set up");
     return;
   }
+  if (state.range(0))
+    for (AIsetC* ai : f.ais)
+      if (auto* s = ai->getComponent<StatusC>()) s->health = s->maxHealth - 1;
   size_t next = 0;
   long long before = bench::heapAllocations.load(), searches = 0;
   auto start = std::chrono::steady_clock::now();
@@ -146,7 +159,7 @@ void BM_TargetSearch(benchmark::State& state) {
 
 BENCHMARK(BM_EnemiesFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
 BENCHMARK(BM_EnemiesChasingFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
-BENCHMARK(BM_TargetSearch)->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK(BM_TargetSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 }  // namespace
 }  // namespace sx

@@ -124,8 +124,11 @@ TEST_F(Enemy, NoticesWithinItsRangeAndFartherOnlyOnceHurt) {
     EXPECT_EQ(ai->followState, c.after);
     EXPECT_EQ(status(ai)->health, c.healed ? 100 : (c.hurt ? 60 : 100));
     EXPECT_EQ(ai->followTarget.get() == target, c.away < 118 && (c.hurt || c.away < 15));
-    if (c.after == AIState::Moving) EXPECT_GT(ai->transform()->position().z, 1.0f);  // on its way
-    else EXPECT_NEAR(ai->transform()->position().z, 0.0f, 1e-3f);
+    if (c.after == AIState::Moving) {
+      EXPECT_GT(ai->transform()->position().z, 1.0f);  // on its way
+    } else {
+      EXPECT_NEAR(ai->transform()->position().z, 0.0f, 1e-3f);
+    }
   }
 }
 
@@ -358,6 +361,33 @@ TEST_F(Enemy, AlliesAreTargetsTooAndTheNearestWins) {
   AIsetC* ai = enemy();
   simulate(1.1);
   EXPECT_EQ(ai->followTarget.get(), ally);
+}
+
+TEST_F(Enemy, ATargetCountsWhenItsColliderReachesIntoTheRangeButNotByATriggerAlone) {
+  struct Case {
+    const char* what;
+    float centre;  // units ahead
+    float radius;  // of its capsule
+    bool trigger;
+    bool found;
+  };
+  const Case cases[] = {{"a broad creature whose side is in range", 16.5f, 2.0f, false, true},
+                        {"a slim one out of range", 16.5f, 0.5f, false, false},
+                        {"only a trigger in range", 10, 0.5f, true, false}};
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* go = engine.createObject("Creature");
+    go->tag = "Player";
+    go->transform()->setPosition({x, 0, c.centre});
+    auto* capsule = go->addComponent<CapsuleCollider>();
+    capsule->radius = c.radius;
+    capsule->isTrigger = c.trigger;
+    AIsetC* ai = enemy("Soldier", {x, 0, 0});
+    x += 200;
+    simulate(1.1);
+    EXPECT_EQ(ai->followTarget.get() == go, c.found);
+  }
 }
 
 TEST_F(Enemy, AChasingEnemyKilledTwiceInOneFrameDiesOnce) {

@@ -109,8 +109,11 @@ TEST_F(Patrol, OnlyLayerZeroTerrainLeavesACarsHeadingAlone) {
     SCOPED_TRACE(std::string(c->ground) + " on layer " + std::to_string(c->layer));
     EXPECT_EQ(p->state, c->turns ? 1 : 0);
     float h = heading(p->gameObject());
-    if (c->turns) EXPECT_TRUE(h >= 45 && h < 135) << h;
-    else EXPECT_NEAR(h, 0, 1e-3f);
+    if (c->turns) {
+      EXPECT_TRUE(h >= 45 && h < 135) << h;
+    } else {
+      EXPECT_NEAR(h, 0, 1e-3f);
+    }
   }
 }
 
@@ -138,8 +141,11 @@ TEST_F(Patrol, AWalkerBrushingRoadsOrTerrainKeepsItsHeading) {
   for (auto [p, c] : walkers) {
     SCOPED_TRACE(c->name);
     float h = heading(p->gameObject());
-    if (c->keeps) EXPECT_NEAR(h, 0, 1e-3f);
-    else EXPECT_TRUE(h > 0.5f && h < 180) << h;
+    if (c->keeps) {
+      EXPECT_NEAR(h, 0, 1e-3f);
+    } else {
+      EXPECT_TRUE(h > 0.5f && h < 180) << h;
+    }
     EXPECT_EQ(p->state, 1) << "a hit changes only the heading";
   }
 }

@@ -7,12 +7,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/GlobalConditionC.h"
 #include "game/combat/StatusC.h"
 #include "game/world/ai/PatrollingAiC.h"
+#include "game/world/ai/TargetIndex.h"
 
 namespace sx {
 
@@ -36,16 +35,6 @@ constexpr int kHurtLayer = 10;          // legacy layer of the flinch clip
 float nextPhase() {
   static unsigned counter = 0;
   return float(std::fmod(double(counter++) * 0.6180339887498949, 1.0));
-}
-
-// Reused by every search so a steady frame allocates nothing once it has grown.
-std::vector<Collider*>& searchScratch() {
-  static std::vector<Collider*> v = [] {
-    std::vector<Collider*> r;
-    r.reserve(256);
-    return r;
-  }();
-  return v;
 }
 
 float horizontalDistance(Vector3 a, Vector3 b) {
@@ -211,24 +200,7 @@ void AIsetC::FindTarget() {
   float radius = detectRange;
   if (s && s->health < s->maxHealth) radius += lostSight + kLostSightMargin;
   if (!(radius > 0)) return;
-  PhysicsWorld* world = engine().module<PhysicsWorld>();
-  if (!world) return;
-  std::vector<Collider*>& found = searchScratch();
-  const Vector3 self = transform()->position();
-  world->overlapSphere(self, radius, QueryFilter{}, found);
-  GameObject* best = nullptr;
-  float bestSq = 0;
-  for (Collider* c : found) {
-    GameObject* go = c->gameObject();
-    if (!go->compareTag("Player") && !go->compareTag("Ally")) continue;
-    float sq = (go->transform()->position() - self).sqrMagnitude();
-    if (!best || sq < bestSq) {
-      best = go;
-      bestSq = sq;
-    }
-  }
-  found.clear();
-  if (best) followTarget = best;
+  if (GameObject* best = TargetIndex::of(engine()).nearest(transform()->position(), radius)) followTarget = best;
 }
 
 Vector3 AIsetC::GetDestination() const {
