@@ -17,13 +17,15 @@ class Animator;
 class StatusC;
 class PatrollingAiC;
 class CharacterController;
+class Animation;
+class BulletStatusC;
 
 enum class AIState { Moving = 0, Pausing = 1, Idle = 2, Patrol = 3 };
 
 class AIsetC : public Behaviour {
 public:
-  bool isAuto = true;      // false: switched off before the first frame until activated
-  bool Agressive = true;   // seeks and attacks; false: flees from the player
+  bool isAuto = false;     // false: switched off before the first frame until activated
+  bool Agressive = false;  // seeks and attacks; false: flees from the player
   Ref<GameObject> mainModel;     // legacy clips or the state machine; own object when unset
   Ref<GameObject> followTarget;  // current target
   float approachDistance = 2;    // striking distance
@@ -63,7 +65,6 @@ public:
 
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
   // A hit: cancel the attack, knock back, flinch clip, chase. `dir` is not used.
   void Flinch(Vector3 dir);
@@ -78,13 +79,15 @@ public:
   Routine UseSkill(Template skill, float castTime, float delay, std::string anim, float MinDist,
                    float MaxDist);
 
-  // The target search, run by the scheduler below at most once a second per character.
+  // The nearest player or ally in range becomes followTarget; run at most once a second, each
+  // character at its own moment of the second.
   void FindTarget();
 
 private:
   StatusC* status() const;
   PatrollingAiC* mover() const;
   CharacterController* controller() const;
+  Animation* legacy() const;
   void goIdle();
   void runAnimation();
   void idleAnimationPlay();
@@ -92,12 +95,14 @@ private:
   void lookAtTarget();
   void aim();
   void checkDistance();
+  void spawnAttack(const Template& prefab, const char* what);
   void playClip(const std::string& clip, bool immediately);
   void crossFade(const std::string& clip);
   void setBool(const char* name, bool v);
-  void arm(GameObject* spawned);
+  void playVoice(const Asset<AudioClip>& clip, float volume);
 
-  int searchSlot_ = -1;  // place in the spread search schedule
+  float playerRetry_ = -1;                 // last search for a missing player
+  std::vector<BulletStatusC*> armScratch_;  // hit volumes of the attack just spawned
 };
 
 }  // namespace sx

@@ -1,12 +1,75 @@
 #include "game/world/ai/MyPatrollingAIScript.h"
 
+#include "engine/anim/Animation.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/combat/GlobalConditionC.h"
+
 namespace sx {
 
-void MyPatrollingAIScript::Start() {}
-void MyPatrollingAIScript::Update() {}
-void MyPatrollingAIScript::OnCollisionEnter(const Collision&) {}
-void MyPatrollingAIScript::OnControllerColliderHit(const ControllerColliderHit&) {}
-void MyPatrollingAIScript::RandomTurning() {}
+namespace {
+constexpr float kFade = 0.2f;           // seconds of every cross-fade
+constexpr int kMinHeading = 45, kMaxHeading = 135;  // degrees, the upper bound excluded
+}  // namespace
+
+void MyPatrollingAIScript::Start() {
+  if (!mainModel) mainModel = gameObject();
+}
+
+void MyPatrollingAIScript::Update() {
+  if (freeze || GlobalConditionC::freezeAll) {
+    stop();
+    return;
+  }
+  const float dt = engine().time().deltaTime();
+  if (state == 1) {
+    Vector3 step = transform()->forward() * (speed * dt);
+    if (auto* cc = getComponent<CharacterController>()) {
+      cc->Move(step);
+    } else if (auto* body = getComponent<Rigidbody>()) {
+      body->MovePosition(body->position() + step);
+      // Once per move rather than every frame, so a driving car does not fill the log.
+      if (!loggedMove_) engine().log().info("run", gameObject()->path());
+      loggedMove_ = true;
+    }
+  }
+  if (wait >= idleDuration && state == 0) RandomTurning();
+  if (wait >= moveDuration && state == 1) stop();
+  wait += dt;
+}
+
+void MyPatrollingAIScript::RandomTurning() {
+  Vector3 e = transform()->eulerAngles();
+  e.y = float(engine().random().range(kMinHeading, kMaxHeading));
+  transform()->setEulerAngles(e);
+  crossFade(movingAnimation);
+  wait = 0;
+  state = 1;
+  loggedMove_ = false;
+}
+
+void MyPatrollingAIScript::stop() {
+  crossFade(idleAnimation);
+  wait = 0;
+  state = 0;
+}
+
+void MyPatrollingAIScript::turnUnlessGround(const GameObject* other) {
+  if (!other) return;
+  if (other->name.find("Terrain") != std::string::npos && other->layer == 0) return;
+  RandomTurning();
+}
+
+void MyPatrollingAIScript::OnCollisionEnter(const Collision& c) { turnUnlessGround(c.gameObject); }
+
+void MyPatrollingAIScript::OnControllerColliderHit(const ControllerColliderHit& hit) { turnUnlessGround(hit.gameObject); }
+
+void MyPatrollingAIScript::crossFade(const std::string& clip) {
+  if (clip.empty() || !mainModel) return;
+  if (auto* a = mainModel->getComponentInChildren<Animation>(); a && !a->IsPlaying(clip)) a->CrossFade(clip, kFade);
+}
 
 SX_COMPONENT(MyPatrollingAIScript);
 

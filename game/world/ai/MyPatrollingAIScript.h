@@ -35,7 +35,10 @@ public:
 
 private:
   void stop();
+  void turnUnlessGround(const GameObject* other);
   void crossFade(const std::string& clip);
+
+  bool loggedMove_ = false;
 };
 
 }  // namespace sx
