@@ -5,12 +5,14 @@
 #include "app/autoplay/KillGoal.h"
 #include "app/autoplay/ScoreGoal.h"
 #include "app/autoplay/Sight.h"
+#include "app/autoplay/SuperGoal.h"
 #include "engine/core/Engine.h"
 #include "engine/render/WidgetInput.h"
 
 namespace sx {
 
 Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed) {
+  goals_.push_back(std::make_unique<SuperGoal>(engine_));
   goals_.push_back(std::make_unique<KillGoal>(random_));
   goals_.push_back(std::make_unique<ScoreGoal>(random_));
 }

@@ -136,10 +136,16 @@ void HitOnpoint::pickTap(Vector2 screen) {
   Pos = screen;
   Camera* cam = Camera::main(engine());
   if (!cam) return;
-  auto h = engine().physics().raycast(cam->screenPointToRay(screen));
-  if (!h) return;
-  hit = *h;
-  GameObject* go = h->gameObject;
+  // The camera looks over the creature's shoulder: a tap goes past its own body.
+  Ray ray = cam->screenPointToRay(screen);
+  std::vector<RaycastHit> hits;
+  engine().physics().raycastAll(ray.origin, ray.direction, kInfiniteDistance, {}, hits);
+  auto first = std::find_if(hits.begin(), hits.end(), [this](const RaycastHit& h) {
+    return h.gameObject && !h.gameObject->transform()->isChildOf(transform());
+  });
+  if (first == hits.end()) return;
+  hit = *first;
+  GameObject* go = first->gameObject;
   PatrollingAiC* mover = moverOf(go);
   if (!mover || !shown(mover->Target)) return;  // not pickable, or picked already
   if (noOfEnemies >= kMaxPicks) {

@@ -7,6 +7,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -37,7 +38,8 @@ constexpr const char* kScene = R"({"objects": [
                  {"type": "HitOnpoint", "CastEffect": "Player/Cast", "WatchVideoMsg": "Canvas/Refill",
                   "AttackLeftText": "Canvas/GameBtns/Super/Count", "SpecialAttackPrefab": "Player/CastGlow",
                   "attackBtn": "Canvas/Attack", "pickPanel": "Canvas/Picking"}],
-  "children": [{"name": "Cast", "active": false}]},
+  "children": [{"name": "Cast", "active": false},
+               {"name": "Body", "active": false, "components": [{"type": "BoxCollider", "center": [0, 2, 0], "size": [3, 4, 3]}]}]},
  {"name": "Soldier", "tag": "Enemy", "places": [[-6, 0, 0], [-3, 0, 0], [0, 0, 0], [3, 0, 0], [6, 0, 0]],
   "components": [{"type": "StatusC", "maxHealth": 50, "health": 50},
                  {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.6, "height": 2},
@@ -148,6 +150,26 @@ TEST_F(SuperAttack, PickingSlowsTheGameMarksEveryEnemyAndHidesTheGame) {
   EXPECT_TRUE(shown("Canvas/Attack"));
   tapOn(soldiers[1]);
   EXPECT_EQ(super->noOfEnemies, 1) << "a picked enemy is not picked twice";
+}
+
+TEST_F(SuperAttack, ATapGoesPastTheCreaturesOwnBodyButNotPastAWall) {
+  // The creature stands between the camera and the middle soldier.
+  GameObject* body = at("Player/Body");
+  body->setActive(true);
+  at("Player")->transform()->setPosition({0, 0, -4});
+  press("Canvas/GameBtns/Super");
+  Vector3 aim = soldiers[2]->transform()->position() + Vector3{0, 1, 0};
+  Vector3 cam = at("Cam")->transform()->position();
+  ASSERT_TRUE(engine.physics().raycast(cam, (aim - cam).normalized()).has_value());
+  ASSERT_EQ(engine.physics().raycast(cam, (aim - cam).normalized())->gameObject, body) << "the body is in the way";
+  tapOn(soldiers[2]);
+  EXPECT_EQ(super->noOfEnemies, 1);
+  EXPECT_TRUE(selected(2));
+
+  at("Crate")->transform()->setPosition({3, 1, -2});  // now a crate hides the next one
+  at("Crate")->transform()->setLocalScale({3, 3, 3});
+  tapOn(soldiers[3]);
+  EXPECT_EQ(super->noOfEnemies, 1) << "what stands in front is what a tap meets";
 }
 
 TEST_F(SuperAttack, PicksDieOneAfterAnotherAndTheGameComesBack) {
