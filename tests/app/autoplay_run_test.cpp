@@ -142,7 +142,8 @@ TEST_F(AutoplayRun, SuperAttackAndFlierQuestsComplete) {
     const auto* driver = object(dump, "QuestManager");
     ASSERT_TRUE(driver);
     for (const auto& comp : (*driver)["components"]) {
-      if (comp["type"] == "QuestManager") EXPECT_EQ(comp["enemyDead"], c.kills) << "only the helicopters count";
+      if (comp["type"] != "QuestManager") continue;
+      EXPECT_EQ(comp["enemyDead"], c.kills) << "only the helicopters count";
     }
   }
 }
