@@ -190,5 +190,63 @@ TEST_F(Flier, AContentFileWithABadNumberStopsAtLoad) {
   }
 }
 
+// With its AI running: the AI chases in the air, is held while the flier descends, and strikes
+// from the ground as soon as the landing delay is over.
+constexpr const char* kFightingScene = R"({"objects": [
+ {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
+ {"name": "Quarry", "position": [12, 0, 0]},
+ {"name": "Flier", "position": [0, 3, 0], "rotation": [0, 90, 0],
+  "components": [{"type": "StatusC", "maxHealth": 50, "health": 50, "atk": 5},
+                 {"type": "CharacterController", "center": [0, 1, 0], "height": 2, "radius": 0.5},
+                 {"type": "CharacterMotorC"},
+                 {"type": "FlyingEnemyC"},
+                 {"type": "AIsetC", "isAuto": true, "Agressive": true, "approachDistance": 5.2, "speed": 4}]}
+]})";
+
+TEST(FlierWithItsAI, ChasesInTheAirThenAttacksFourTenthsAfterTouchingGround) {
+  Engine engine{configFor("")};
+  ASSERT_EQ(loadSceneText(engine, kFightingScene), "");
+  GameObject* flier = objectAt(engine, "Flier");
+  auto* ai = flier->getComponent<AIsetC>();
+  auto* fly = flier->getComponent<FlyingEnemyC>();
+  auto* motor = flier->getComponent<CharacterMotorC>();
+  ai->followTarget = objectAt(engine, "Quarry");
+  engine.step(frame);
+
+  // Chasing at its height, no gravity, until the quarry is within 5.5.
+  double t = 0;
+  while (fly->flying == 0 && t < 5) {
+    engine.step(frame);
+    t += frame;
+    if (fly->flying == 0) {
+      EXPECT_NEAR(flier->transform()->position().y, 3, 1e-3) << t;
+    }
+  }
+  ASSERT_EQ(fly->flying, 1) << "never came near enough to descend";
+  EXPECT_GT(t, 0.5) << "it flew towards the quarry first";
+  EXPECT_FALSE(ai->attacking) << "no attack from the air";
+
+  while (!motor->enabled() && t < 8) {
+    engine.step(frame);
+    t += frame;
+  }
+  ASSERT_TRUE(motor->enabled()) << "never landed";
+  const double touched = t;
+  EXPECT_FALSE(ai->attacking) << "held while landing";
+  while (ai->freeze && t < touched + 3) {
+    engine.step(frame);
+    t += frame;
+  }
+  EXPECT_NEAR(t - touched, 0.4, 1.5 * frame) << "the AI is let go 0.4 s after touching ground";
+  // From 5.5 units it closes the last 0.3 to its striking distance of 5.2 at 4 units a second.
+  while (!ai->attacking && t < touched + 3) {
+    engine.step(frame);
+    t += frame;
+  }
+  ASSERT_TRUE(ai->attacking) << "never attacked from the ground";
+  EXPECT_NEAR(t - touched, 0.4 + 0.3 / 4, 3 * frame);
+  EXPECT_TRUE(fly->onGround);
+}
+
 }  // namespace
 }  // namespace sx::test
