@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/reflect/Context.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -63,6 +64,12 @@ void HitOnpoint::describe(Describe<HitOnpoint>& d) {
       .SX_OP(watchVideo)
       .SX_OP(watchVideoReward)
       .SX_OP(UpdateAttacks);
+}
+
+void HitOnpoint::validate(const HitOnpoint& c, LoadContext& ctx) {
+  if (c.noOfEnemies >= 0 && c.noOfEnemies <= kMaxPicks) return;
+  LoadContext::Scope s(ctx, "noOfEnemies");
+  ctx.failMessage("must be 0 to " + std::to_string(kMaxPicks) + " picks");
 }
 
 // ---- set-up ----------------------------------------------------------------------------------
@@ -148,6 +155,7 @@ void HitOnpoint::pickTap(Vector2 screen) {
   GameObject* go = first->gameObject;
   PatrollingAiC* mover = moverOf(go);
   if (!mover || !shown(mover->Target)) return;  // not pickable, or picked already
+  if (noOfEnemies < 0) noOfEnemies = 0;
   if (noOfEnemies >= kMaxPicks) {
     EndAttack();
     return;

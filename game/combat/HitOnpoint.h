@@ -40,6 +40,8 @@ public:
   Ref<GameObject> pickPanel;       // the hint and cancel control shown while picking
 
   static void describe(Describe<HitOnpoint>& d);
+  // A scene that starts with more picks than slots (or fewer than none) stops at load.
+  static void validate(const HitOnpoint& c, LoadContext& ctx);
 
   void Awake() override;
   void Start() override;

@@ -322,6 +322,14 @@ TEST_F(SuperAttack, AVideoClosedEarlyPaysNothing) {
   EXPECT_TRUE(shown("Canvas/Refill"));
 }
 
+TEST_F(SuperAttack, AScenePresetWithImpossiblePicksStopsAtLoad) {
+  for (const char* n : {"-1", "5", "99"}) {
+    std::string error = loadSceneText(engine, std::string(R"({"objects": [{"name": "Bad", "components": [{"type": "HitOnpoint", "noOfEnemies": )") + n + "}]}]}");
+    EXPECT_NE(error.find("noOfEnemies"), std::string::npos) << n << ": " << error;
+  }
+  EXPECT_EQ(loadSceneText(engine, R"({"objects": [{"name": "Fine", "components": [{"type": "HitOnpoint", "noOfEnemies": 4}]}]})"), "");
+}
+
 // ---- the stored count ------------------------------------------------------------------------
 
 class StoredCount : public ::testing::Test {
