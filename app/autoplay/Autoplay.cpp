@@ -6,12 +6,14 @@
 #include "app/autoplay/ScoreGoal.h"
 #include "app/autoplay/Sight.h"
 #include "app/autoplay/SuperGoal.h"
+#include "app/autoplay/Survival.h"
 #include "engine/core/Engine.h"
 #include "engine/render/WidgetInput.h"
 
 namespace sx {
 
 Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed) {
+  goals_.push_back(std::make_unique<Survival>(random_));  // first: staying alive comes before the quest
   goals_.push_back(std::make_unique<SuperGoal>(engine_));
   goals_.push_back(std::make_unique<KillGoal>(random_));
   goals_.push_back(std::make_unique<ScoreGoal>(random_));

@@ -49,4 +49,10 @@ std::string Sight::label(std::string_view name) const {
   return {};
 }
 
+std::string Sight::labelAt(std::string_view path) const {
+  GameObject* go = engine_.find(std::string(path));
+  Text* t = go ? go->getComponent<Text>() : nullptr;
+  return t && t->enabled() ? t->text : std::string();
+}
+
 }  // namespace sx

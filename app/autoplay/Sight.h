@@ -60,6 +60,8 @@ public:
   const SeenButton* button(std::string_view label) const;
   // The text of the first showing label object called `name` ("Objective", "Goal"), or empty.
   std::string label(std::string_view name) const;
+  // The text of the showing label at this object path ("MainCanvas/Health/Value"), or empty.
+  std::string labelAt(std::string_view path) const;
 
 private:
   Engine& engine_;

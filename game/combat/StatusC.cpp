@@ -173,6 +173,8 @@ void StatusC::CalculateStatus() {
 
 void StatusC::Death() {
   GameObject* self = gameObject();
+  // Flattened and bitten in the same frame: the character dies (and counts) once.
+  if (self->destroyQueued()) return;
   if (!sendMsgWhenDead.empty()) self->sendMessage(sendMsgWhenDead);
 
   if (self->compareTag("Player")) {

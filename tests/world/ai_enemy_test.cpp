@@ -295,5 +295,21 @@ TEST_F(Enemy, AlliesAreTargetsTooAndTheNearestWins) {
   EXPECT_EQ(ai->followTarget.get(), ally);
 }
 
+TEST_F(Enemy, AChasingEnemyKilledTwiceInOneFrameDiesOnce) {
+  // A chaser that walks into the creature can be flattened and bitten in the same frame.
+  AIsetC* ai = enemy();
+  GameObject* body = engine.createObject("Body");
+  body->transform()->setPosition({0, -500, 0});
+  status(ai)->deathBody = body;
+  engine.step(kFrame);
+  status(ai)->Death();
+  status(ai)->OnDamage(1000, 0);
+  engine.step(kFrame);
+  EXPECT_EQ(engine.log().count("enemy Dead"), 1);
+  int bodies = 0;
+  for (GameObject* r : engine.rootObjects()) bodies += r->name == "Body(Clone)";
+  EXPECT_EQ(bodies, 1);
+}
+
 }  // namespace
 }  // namespace sx::test

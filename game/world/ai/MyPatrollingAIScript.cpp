@@ -1,5 +1,7 @@
 #include "game/world/ai/MyPatrollingAIScript.h"
 
+#include <cmath>
+
 #include "engine/anim/Animation.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/CharacterController.h"
@@ -11,6 +13,7 @@ namespace sx {
 
 namespace {
 constexpr float kFade = 0.2f;           // seconds of every cross-fade
+constexpr float kGroundNormal = 0.7f;  // a hit this flat is the ground under a controller
 constexpr int kMinHeading = 45, kMaxHeading = 135;  // degrees, the upper bound excluded
 }  // namespace
 
@@ -29,7 +32,13 @@ void MyPatrollingAIScript::Update() {
     if (auto* cc = getComponent<CharacterController>()) {
       cc->Move(step);
     } else if (auto* body = getComponent<Rigidbody>()) {
-      body->MovePosition(body->position() + step);
+      // A body moves at the next physics step; frames between two steps add to the same move.
+      Vector3 now = body->position();
+      Vector3 base = pendingMove_ && now == pendingFrom_ ? pendingTo_ : now;
+      pendingFrom_ = now;
+      pendingTo_ = base + step;
+      pendingMove_ = true;
+      body->MovePosition(pendingTo_);
       // Once per move rather than every frame, so a driving car does not fill the log.
       if (!loggedMove_) engine().log().info("run", gameObject()->path());
       loggedMove_ = true;
@@ -64,7 +73,11 @@ void MyPatrollingAIScript::turnUnlessGround(const GameObject* other) {
 
 void MyPatrollingAIScript::OnCollisionEnter(const Collision& c) { turnUnlessGround(c.gameObject); }
 
-void MyPatrollingAIScript::OnControllerColliderHit(const ControllerColliderHit& hit) { turnUnlessGround(hit.gameObject); }
+// A controller touches whatever it stands on at every move; only what it runs into turns it.
+void MyPatrollingAIScript::OnControllerColliderHit(const ControllerColliderHit& hit) {
+  if (std::fabs(hit.normal.y) > kGroundNormal) return;
+  turnUnlessGround(hit.gameObject);
+}
 
 void MyPatrollingAIScript::crossFade(const std::string& clip) {
   if (clip.empty() || !mainModel) return;

@@ -39,6 +39,8 @@ private:
   void crossFade(const std::string& clip);
 
   bool loggedMove_ = false;
+  bool pendingMove_ = false;         // a body move not yet taken by a physics step
+  Vector3 pendingFrom_, pendingTo_;  // the body's position then, and where it goes
 };
 
 }  // namespace sx

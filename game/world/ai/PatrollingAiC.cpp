@@ -1,5 +1,7 @@
 #include "game/world/ai/PatrollingAiC.h"
 
+#include <cmath>
+
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -11,7 +13,8 @@
 namespace sx {
 
 namespace {
-constexpr float kFade = 0.2f;  // seconds of every cross-fade
+constexpr float kFade = 0.2f;          // seconds of every cross-fade
+constexpr float kGroundNormal = 0.7f;  // a hit this flat is the ground under the walker
 
 void setHeading(Transform* t, float degrees) {
   Vector3 e = t->eulerAngles();
@@ -74,6 +77,8 @@ void PatrollingAiC::FixedUpdate() {
 
 void PatrollingAiC::OnControllerColliderHit(const ControllerColliderHit& hit) {
   if (!hit.gameObject) return;
+  // What the walker stands on is reported at every move; only what it runs into may turn it.
+  if (std::fabs(hit.normal.y) > kGroundNormal) return;
   const std::string& other = hit.gameObject->name;
   // The ground and the streets do not turn a walker; anything else does.
   if (other == "Terrain" || other.find("Road") != std::string::npos) return;
