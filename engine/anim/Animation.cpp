@@ -197,7 +197,8 @@ bool Animation::isPlaying() {
 
 void Animation::pose() {
   Transform* root = transform();
-  std::vector<int> layers;
+  std::vector<int>& layers = layers_;
+  layers.clear();
   for (auto& s : states_)
     if (s->enabled && s->weight > 0) layers.push_back(s->layer);
   std::sort(layers.begin(), layers.end());
@@ -221,7 +222,8 @@ void Animation::advance(float dt) {
   if (!ready() || !std::isfinite(dt)) return;
   std::shared_ptr<const AnimationClipSet> hold = keep_;  // a message may swap the clips
   events_.clear();
-  std::vector<AnimationState*> ending;
+  std::vector<AnimationState*>& ending = ending_;
+  ending.clear();
   for (auto& sp : states_) {
     AnimationState& s = *sp;
     if (!s.enabled) continue;

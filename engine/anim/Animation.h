@@ -105,6 +105,9 @@ private:
   std::vector<std::unique_ptr<AnimationState>> states_;
   std::vector<std::string> queue_;
   PoseRig rig_;
+  // The layers posed this frame and the states ending in it, kept so a steady frame allocates nothing.
+  std::vector<int> layers_;
+  std::vector<AnimationState*> ending_;
   std::vector<const AnimationEvent*> events_;
 };
 

@@ -81,7 +81,9 @@ TEST_F(AutoplaySurvivalOnScreen, FightsOrBacksOffOnlyWhenLowAndAnArmedEnemyIsClo
       goal.act(sight, hands);
       engine.step(kFrame);
       EXPECT_EQ(engine.input().getButtonDown("Fire2"), c.casts);
-      if (!c.casts) EXPECT_NE(hands.horizontal(), 0.0f) << "turns away from the enemy ahead";
+      if (!c.casts) {
+        EXPECT_NE(hands.horizontal(), 0.0f) << "turns away from the enemy ahead";
+      }
     }
     hands.relax();
     engine.destroy(e);

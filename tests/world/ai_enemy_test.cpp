@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/anim/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -123,8 +124,11 @@ TEST_F(Enemy, NoticesWithinItsRangeAndFartherOnlyOnceHurt) {
     EXPECT_EQ(ai->followState, c.after);
     EXPECT_EQ(status(ai)->health, c.healed ? 100 : (c.hurt ? 60 : 100));
     EXPECT_EQ(ai->followTarget.get() == target, c.away < 118 && (c.hurt || c.away < 15));
-    if (c.after == AIState::Moving) EXPECT_GT(ai->transform()->position().z, 1.0f);  // on its way
-    else EXPECT_NEAR(ai->transform()->position().z, 0.0f, 1e-3f);
+    if (c.after == AIState::Moving) {
+      EXPECT_GT(ai->transform()->position().z, 1.0f);  // on its way
+    } else {
+      EXPECT_NEAR(ai->transform()->position().z, 0.0f, 1e-3f);
+    }
   }
 }
 
@@ -208,6 +212,70 @@ TEST_F(Enemy, AFlinchBeforeTheShotCancelsItUnlessTheEnemyIsStable) {
     simulate(0.4 - std::max(c.hitAt, 0.0f));
     EXPECT_EQ(liveShots(ai), c.shot ? 1 : 0);
     EXPECT_EQ(plays("hit") - hurtBefore, c.hurtSound ? 1 : 0);
+  }
+}
+
+TEST_F(Enemy, AttackClipsComeFromTheWholeListTheLastOneToo) {
+  player({0, 0, 1.5f});
+  AIsetC* ai = enemy();
+  auto* clips = ai->gameObject()->addComponent<Animation>();
+  clips->clips.name = "soldier";
+  std::string err;
+  clips->clips.ptr = engine.loadAsset<AnimationClipSet>("soldier", &err);
+  ASSERT_TRUE(clips->clips.ptr) << err;
+  ai->attackAnimation = {"shoot", "shootKneel"};
+  ai->attackCast = 0.05f;
+  ai->attackDelay = 0.05f;
+  // Attacks chain every 0.1 s; each restarts its clip from the beginning.
+  int picked[2] = {0, 0};
+  const char* names[2] = {"shoot", "shootKneel"};
+  for (int i = 0; i < 60 * 20; ++i) {
+    engine.step(kFrame);
+    for (int k = 0; k < 2; ++k)
+      if (AnimationState* st = clips->state(names[k]); st && st->enabled && st->time <= kFrame * 1.01f) ++picked[k];
+  }
+  EXPECT_GT(picked[0], 5);
+  EXPECT_GT(picked[1], 5) << "the last clip of the list is picked too";
+}
+
+TEST_F(Enemy, ASkillCastsWithinItsDistancesOnItsOwnTimingArmedAsEnemy) {
+  struct Case {
+    const char* what;
+    float away;
+    bool silenced;
+    bool casts;
+  };
+  const Case cases[] = {{"in range", 6, false, true}, {"too near", 1, false, false}, {"too far", 12, false, false},
+                        {"silenced", 6, true, false}};
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* target = player({x, 0, c.away});
+    AIsetC* ai = enemy("Caster", {x, 0, 0});
+    x += 100;
+    ai->followTarget = target;
+    ai->approachDistance = 0.1f;  // no attack of its own in the way
+    ai->speed = 0;
+    ai->attackCast = 0.2f;
+    ai->attackDelay = 0.1f;
+    status(ai)->silence = c.silenced;
+    status(ai)->matk = 11;
+    engine.step(kFrame);
+    GameObject* skill = shotTemplate();
+    skill->getComponent<BulletStatusC>()->AttackType = AtkType::Magic;
+    ai->ActivateSkill(skill, 10, 10, "cast", 2, 10);  // its own cast and delay apply, not these
+    EXPECT_EQ(ai->castSkill, c.casts);
+    simulate(0.3);
+    EXPECT_EQ(liveShots(ai), c.casts ? 1 : 0);
+    simulate(0.1);
+    EXPECT_FALSE(ai->castSkill);
+    EXPECT_FALSE(ai->freeze);
+    if (c.casts)
+      for (BulletStatusC* b : engine.findObjectsOfType<BulletStatusC>())
+        if (b->shooter.get() == ai->gameObject()) {
+          EXPECT_EQ(b->shooterTag, "Enemy");
+          EXPECT_EQ(b->playerAttack, 11) << "a magic volume takes the magic attack";
+        }
   }
 }
 

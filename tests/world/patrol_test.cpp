@@ -109,8 +109,11 @@ TEST_F(Patrol, OnlyLayerZeroTerrainLeavesACarsHeadingAlone) {
     SCOPED_TRACE(std::string(c->ground) + " on layer " + std::to_string(c->layer));
     EXPECT_EQ(p->state, c->turns ? 1 : 0);
     float h = heading(p->gameObject());
-    if (c->turns) EXPECT_TRUE(h >= 45 && h < 135) << h;
-    else EXPECT_NEAR(h, 0, 1e-3f);
+    if (c->turns) {
+      EXPECT_TRUE(h >= 45 && h < 135) << h;
+    } else {
+      EXPECT_NEAR(h, 0, 1e-3f);
+    }
   }
 }
 
@@ -138,10 +141,27 @@ TEST_F(Patrol, AWalkerBrushingRoadsOrTerrainKeepsItsHeading) {
   for (auto [p, c] : walkers) {
     SCOPED_TRACE(c->name);
     float h = heading(p->gameObject());
-    if (c->keeps) EXPECT_NEAR(h, 0, 1e-3f);
-    else EXPECT_TRUE(h > 0.5f && h < 180) << h;
+    if (c->keeps) {
+      EXPECT_NEAR(h, 0, 1e-3f);
+    } else {
+      EXPECT_TRUE(h > 0.5f && h < 180) << h;
+    }
     EXPECT_EQ(p->state, 1) << "a hit changes only the heading";
   }
+}
+
+TEST_F(Patrol, TheGroundUnderAWalkerNeverTurnsIt) {
+  // The city's ground collider has a name of its own; standing on it is no reason to turn.
+  wall("GroundCollider", {0, -0.5f, 0});
+  GameObject* go = engine.createObject("Walker");
+  go->transform()->setPosition({0, 0.05f, 0});
+  go->addComponent<CharacterController>();
+  auto* p = go->addComponent<PatrollingAiC>();
+  p->state = 1;
+  p->moveDuration = 100;
+  simulate(2);
+  EXPECT_NEAR(heading(go), 0, 1e-3f);
+  EXPECT_GT(go->transform()->position().z, 2.5f) << "it walked on along its heading";
 }
 
 TEST_F(Patrol, AWalkerWandersOnlyWhileItsAiIsIdle) {

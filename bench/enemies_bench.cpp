@@ -1,0 +1,154 @@
+// A hundred enemies fighting the creature in the city: soldiers shooting, Robos and Ogres
+// striking, all immortal so the fight never thins out, with 300 props in the streets. One 60 fps
+// frame without rendering, with the heap allocations per frame; the target search alone, with
+// its cost spread over a frame (100 searches a second) and its allocations.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "HeapCounter.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/UISystem.h"
+#include "game/combat/StatusC.h"
+#include "game/world/ai/AIsetC.h"
+
+namespace sx {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kEnemies = 100, kProps = 300;
+
+struct Fight {
+  std::filesystem::path data;
+  std::unique_ptr<Engine> engine;
+  std::vector<AIsetC*> ais;
+  bool ok = false;
+  long long frame = 0;
+  int mostSearchesInAFrame = 0;
+
+  // attacking false: they chase but never close in, so no attack starts.
+  explicit Fight(bool attacking = true) {
+    data = std::filesystem::temp_directory_path() / ("stomrax-enemies-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    EngineConfig c;
+    c.content = STOMRAX_SOURCE_CONTENT;
+    c.dataDir = data;
+    engine = std::make_unique<Engine>(c);
+    UISystem::of(*engine);
+    engine->prefs().setInt("CurrentLevel", 1);
+    if (!engine->loadSceneNow("STOMRAX", nullptr)) return;
+    // The creature turns on the spot and bites three times a second, so enemies flinch too.
+    engine->addInputSource([this](Engine& e) {
+      Input& in = e.input();
+      in.setAxis("Horizontal", 0.4f);
+      in.setKey(KeyCode::X, frame % 20 == 0);
+    });
+    for (int i = 0; i < 200; ++i) step();
+    UISystem::of(*engine).clickPath("MainCanvas/InstructionPanel/Start");
+
+    GameObject* player = engine->find("Player");
+    if (!player) return;
+    if (auto* s = player->getComponent<StatusC>()) s->immortal = true;  // the fight goes on
+    Vector3 rex = player->transform()->position();
+    const char* kinds[] = {"Level/Soldier", "Level/Robo", "Level/Ogre"};
+    for (int i = 0; i < kEnemies; ++i) {
+      GameObject* prefab = engine->loadPrefab(kinds[i % 5 < 2 ? 0 : i % 5 < 4 ? 1 : 2]);
+      float angle = float(i) * 137.5f * Mathf::Deg2Rad;
+      float r = 5.0f + float(i % 10) * 2.5f;  // inside a soldier's range, some within a strike
+      GameObject* e = engine->instantiate(*prefab, rex + Vector3{r * std::sin(angle), 0, r * std::cos(angle)}, Quaternion{});
+      e->getComponent<StatusC>()->immortal = true;
+      ais.push_back(e->getComponent<AIsetC>());
+      if (!attacking) ais.back()->approachDistance = 0;
+    }
+    int props = int(engine->findGameObjectsWithTag("Props").size());
+    GameObject* crate = engine->loadPrefab("Level/Crate");
+    for (int i = 0; props < kProps; ++i, ++props)
+      engine->instantiate(*crate, Vector3{-90.0f + float(i % 30) * 1.5f, 0, 120.0f + float(i / 30) * 1.5f}, Quaternion{});
+    // Settle: everyone has searched, found the creature and is fighting.
+    for (int i = 0; i < 240; ++i) {
+      step();
+      int searched = 0;
+      float now = float(engine->time().time());
+      for (AIsetC* ai : ais) searched += ai->lastFindTime == now;
+      if (i >= 60) mostSearchesInAFrame = std::max(mostSearchesInAFrame, searched);
+    }
+    ok = int(ais.size()) == kEnemies;
+  }
+  ~Fight() {
+    engine.reset();
+    std::filesystem::remove_all(data);
+  }
+  void step() {
+    engine->step(kFrame);
+    ++frame;
+  }
+  int fighting() const {
+    int n = 0;
+    for (AIsetC* ai : ais) n += ai->followTarget && ai->followState != AIState::Idle;
+    return n;
+  }
+};
+
+void frame(benchmark::State& state, bool attacking) {
+  Fight f(attacking);
+  if (!f.ok) {
+    state.SkipWithError("the fight did not set up");
+    return;
+  }
+  long long before = bench::heapAllocations.load(), frames = 0;
+  for (auto _ : state) {
+    f.step();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = double(bench::heapAllocations.load() - before) / double(frames ? frames : 1);
+  state.counters["enemies"] = double(f.ais.size());
+  state.counters["fighting"] = f.fighting();
+  state.counters["props"] = double(f.engine->findGameObjectsWithTag("Props").size());
+  state.counters["most_searches_in_a_frame"] = f.mostSearchesInAFrame;
+}
+
+// Chasing, shooting and striking.
+void BM_EnemiesFrame(benchmark::State& state) { frame(state, true); }
+// Only chasing, turning and searching: the AI's own steady frame.
+void BM_EnemiesChasingFrame(benchmark::State& state) { frame(state, false); }
+
+// One target search per iteration, round the hundred enemies; each searches once a second, so
+// a 60 fps frame carries 100 / 60 of them on average.
+void BM_TargetSearch(benchmark::State& state) {
+  Fight f;
+  if (!f.ok) {
+    state.SkipWithError("the fight did not set up");
+    return;
+  }
+  size_t next = 0;
+  long long before = bench::heapAllocations.load(), searches = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    f.ais[next]->FindTarget();
+    next = (next + 1) % f.ais.size();
+    ++searches;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double perSearchMs = seconds * 1000 / double(searches ? searches : 1);
+  state.counters["allocs_per_search"] = double(bench::heapAllocations.load() - before) / double(searches ? searches : 1);
+  state.counters["ms_per_frame_at_100"] = perSearchMs * kEnemies / 60.0;
+}
+
+BENCHMARK(BM_EnemiesFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
+BENCHMARK(BM_EnemiesChasingFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
+BENCHMARK(BM_TargetSearch)->Unit(benchmark::kMicrosecond)->MinTime(1);
+
+}  // namespace
+}  // namespace sx
+
+BENCHMARK_MAIN();
