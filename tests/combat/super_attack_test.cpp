@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -35,6 +36,10 @@ constexpr const char* kScene = R"({"objects": [
  {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
  {"name": "Player", "tag": "Player", "position": [0, 0, -10],
   "components": [{"type": "StatusC", "maxHealth": 500, "health": 500},
+                 {"type": "Animator", "controller": "creature"},
+                 {"type": "PlayerMotivarAnimationC"},
+                 {"type": "AttackTriggerC", "useMotivar": true, "attackPoint": "Player/Cast",
+                  "skill": [{"skillName": "Fire ball", "skillAnimation": "cast"}, {}, {}]},
                  {"type": "HitOnpoint", "CastEffect": "Player/Cast", "WatchVideoMsg": "Canvas/Refill",
                   "AttackLeftText": "Canvas/GameBtns/Super/Count", "SpecialAttackPrefab": "Player/CastGlow",
                   "attackBtn": "Canvas/Attack", "pickPanel": "Canvas/Picking"}],
@@ -183,6 +188,7 @@ TEST_F(SuperAttack, PicksDieOneAfterAnotherAndTheGameComesBack) {
   EXPECT_EQ(engine.prefs().getInt("S_Atk", -1), 0);
   EXPECT_TRUE(shown("Player/Cast"));
   EXPECT_FALSE(shown("Canvas/Attack"));
+  EXPECT_TRUE(at("Player")->getComponent<Animator>()->currentState().isName("cast")) << "the first skill's animation";
   runAttack();
   ASSERT_EQ(diedAt.size(), 2u);
   EXPECT_NEAR(diedAt[soldiers[0]] - start, 2.0, 0.05) << "1.5 s wind-up, then 0.5 s per pick";
