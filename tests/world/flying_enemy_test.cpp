@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/Probe.h"
+#include "engine/anim/Animation.h"
 #include "engine/physics/CharacterController.h"
 #include "game/combat/CharacterMotorC.h"
 #include "game/world/ai/AIsetC.h"
@@ -246,6 +247,35 @@ TEST(FlierWithItsAI, ChasesInTheAirThenAttacksFourTenthsAfterTouchingGround) {
   ASSERT_TRUE(ai->attacking) << "never attacked from the ground";
   EXPECT_NEAR(t - touched, 0.4 + 0.3 / 4, 3 * frame);
   EXPECT_TRUE(fly->onGround);
+}
+
+// Legacy clips: the descent clip fades in while it comes down, the landing clip plays on touch.
+TEST(FlierWithClips, DescendsOnItsClipAndLandsOnTheLandingClip) {
+  EngineConfig config;
+  config.content = STOMRAX_SOURCE_CONTENT;
+  Engine engine{config};
+  ASSERT_EQ(loadSceneText(engine, R"({"objects": [
+ {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
+ {"name": "Quarry", "position": [3, 0, 0]},
+ {"name": "Flier", "position": [0, 2, 0],
+  "components": [{"type": "CharacterController", "center": [0, 1, 0], "height": 2, "radius": 0.5},
+                 {"type": "CharacterMotorC"},
+                 {"type": "Animation", "clips": "helicopter", "playAutomatically": false},
+                 {"type": "AIsetC", "enabled": false},
+                 {"type": "FlyingEnemyC", "flyDownAnimation": "fly", "landingAnimation": "land"}]}
+]})"), "");
+  GameObject* flier = objectAt(engine, "Flier");
+  auto* fly = flier->getComponent<FlyingEnemyC>();
+  auto* clips = flier->getComponent<Animation>();
+  flier->getComponent<AIsetC>()->followTarget = objectAt(engine, "Quarry");
+  engine.step(frame);
+  engine.step(frame);
+  ASSERT_EQ(fly->flying, 1);
+  EXPECT_TRUE(clips->IsPlaying("fly"));
+  EXPECT_FALSE(clips->IsPlaying("land"));
+  for (int n = 0; n < 120 && !flier->getComponent<CharacterMotorC>()->enabled(); ++n) engine.step(frame);
+  ASSERT_TRUE(flier->getComponent<CharacterMotorC>()->enabled()) << "never landed";
+  EXPECT_TRUE(clips->IsPlaying("land"));
 }
 
 }  // namespace
