@@ -6,6 +6,7 @@
 #include "app/autoplay/KillGoal.h"
 #include "app/autoplay/ScoreGoal.h"
 #include "app/autoplay/Sight.h"
+#include "app/autoplay/SuperGoal.h"
 #include "app/autoplay/Survival.h"
 #include "engine/core/Engine.h"
 #include "engine/render/WidgetInput.h"
@@ -17,6 +18,7 @@ Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(see
   // Before the kills: it acts only on an objective that names vehicles or buildings, while
   // passers-by that could be bitten are about on every street.
   goals_.push_back(std::make_unique<DestroyGoal>(random_));
+  goals_.push_back(std::make_unique<SuperGoal>(engine_));
   goals_.push_back(std::make_unique<KillGoal>(random_));
   goals_.push_back(std::make_unique<ScoreGoal>(random_));
 }

@@ -120,6 +120,39 @@ TEST_F(AutoplayRun, AnotherSeedStillCompletes) {
   EXPECT_TRUE(std::regex_search(read("seed7.log"), std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << read("seed7.log");
 }
 
+// Quests of the super attack and the fliers, each from fresh saved data (one super attack stored).
+TEST_F(AutoplayRun, SuperAttackAndFlierQuestsComplete) {
+  struct Case {
+    int level;
+    bool usesSuper;  // a crowd on screen: the player spends its stored super attack
+    bool last;       // the last quest of the set ends on the end panel instead of Next
+    int kills;       // what the quest driver counted, read on the end panel of the last quest
+  } cases[] = {{17, true, false, 0}, {28, false, true, 3}};
+  for (const Case& c : cases) {
+    const std::string name = "level" + std::to_string(c.level);
+    SCOPED_TRACE(name);
+    auto r = run(name, "--seconds 60", 1, c.level);
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string log = read(name + ".log");
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Start \(frame \d+\))"))) << log;
+    EXPECT_EQ(std::regex_search(log, std::regex(R"(autoplay: super \(frame \d+\))")), c.usesSuper) << log;
+    if (!c.last) {
+      EXPECT_TRUE(std::regex_search(log, std::regex(R"(autoplay: pressed Next \(frame \d+\))"))) << log;
+      continue;
+    }
+    auto dump = nlohmann::json::parse(read(name + ".json"));
+    const auto* end = object(dump, "MainCanvas/QuestEndPanel");
+    ASSERT_TRUE(end);
+    EXPECT_TRUE((*end)["active"].get<bool>()) << "the quest was not completed";
+    const auto* driver = object(dump, "QuestManager");
+    ASSERT_TRUE(driver);
+    for (const auto& comp : (*driver)["components"]) {
+      if (comp["type"] != "QuestManager") continue;
+      EXPECT_EQ(comp["enemyDead"], c.kills) << "only the helicopters count";
+    }
+  }
+}
+
 TEST_F(AutoplayRun, SurvivesEnemiesThatFightBackAndCompletesTheirQuests) {
   // Riflemen, robots, two Ogres, a Robo squad: each shoots or strikes back.
   struct Case {
