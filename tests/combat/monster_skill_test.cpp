@@ -6,6 +6,10 @@
 #include "game/combat/GlobalConditionC.h"
 #include "game/combat/skills/MonsterSkillC.h"
 
+#include <nlohmann/json.hpp>
+
+#include "game/combat/BulletStatusC.h"
+
 namespace sx::test {
 namespace {
 
@@ -59,6 +63,37 @@ TEST(MonsterSkill, AFrozenMonsterOrAHeldSceneSkipsTheAttempt) {
     GlobalConditionC::freezeAll = false;
     EXPECT_TRUE(a.starts.empty());
   }
+}
+
+}  // namespace
+}  // namespace sx::test
+
+namespace sx::test {
+namespace {
+
+// The city's ogre, the creature beside it: within a few seconds the ogre slams the ground and
+// the slam hurts the creature's side.
+TEST(MonsterSkill, TheOgreSlamsTheGroundBesideTheCreature) {
+  Engine engine(realContent());
+  nlohmann::json doc = {{"objects",
+                         {{{"name", "Ground"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "BoxCollider"}, {"size", {200, 1, 200}}}}}},
+                          {{"name", "Rex"}, {"tag", "Player"}, {"position", {0, 0, 4}},
+                           {"components", {{{"type", "StatusC"}, {"maxHealth", 100000}, {"health", 100000}},
+                                           {{"type", "CapsuleCollider"}, {"center", {0, 1, 0}}, {"height", 2}}}}},
+                          {{"prefab", "Level/Ogre"}, {"name", "Ogre"}, {"position", {0, 0, 0}}}}}};
+  engine.loadObjects(doc, "slam.json");
+  bool slammed = false;
+  for (int i = 0; i < 60 * 12 && !slammed; ++i) {
+    engine.step(frame);
+    slammed = engine.findSceneObject([](const GameObject& go) { return go.name == "OgreQuake(Clone)"; }) != nullptr;
+  }
+  ASSERT_TRUE(slammed);
+  auto* slam = engine.findSceneObject([](const GameObject& go) { return go.name == "OgreQuake(Clone)"; });
+  auto* volume = slam->getComponent<BulletStatusC>();
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->shooterTag, "Enemy");
+  simulate(engine, 0.1);
+  EXPECT_LT(engine.find("Rex")->getComponent<StatusC>()->health, 100000);
 }
 
 }  // namespace
