@@ -276,9 +276,10 @@ void NativeAd::dispose() {
 
 void NativeAds::endFrame() {
   // Handlers may dispose ads or create new ones: work on strong copies.
-  std::vector<std::shared_ptr<NativeAd>> now;
+  std::vector<std::shared_ptr<NativeAd>>& now = frameAds_;  // kept, so a frame allocates nothing
+  now.clear();
   for (auto& w : ads_)
-    if (auto a = w.lock()) now.push_back(a);
+    if (auto a = w.lock()) now.push_back(std::move(a));
   for (auto& ad : now) {
     if (ad->disposed_) continue;
     if (ad->loading_) {
@@ -295,6 +296,7 @@ void NativeAds::endFrame() {
       if (ad->onMediaDownloaded) ad->onMediaDownloaded();
     }
   }
+  now.clear();  // no ad is kept alive past its frame
 }
 
 int AdMediation::shownAt(int slot) const { return int(std::count(shown_.begin(), shown_.end(), slot)); }

@@ -179,6 +179,7 @@ private:
   friend class NativeAd;
   Engine& engine_;
   std::vector<std::weak_ptr<NativeAd>> ads_;
+  std::vector<std::shared_ptr<NativeAd>> frameAds_;  // endFrame's working copy
   int loads_ = 0;
 };
 

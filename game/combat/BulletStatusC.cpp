@@ -69,7 +69,7 @@ void BulletStatusC::Setting(int atk, int matk, std::string tag, GameObject* shoo
 void BulletStatusC::Start() {
   variance = std::clamp(variance, 1, 100);
   Quest = engine().findObjectOfType<QuestManager>();
-  if (CastEffect) engine().instantiate(*CastEffect, transform()->position(), CastEffect.rotation());
+  if (CastEffect) engine().instantiatePooled(*CastEffect, transform()->position(), CastEffect.rotation());
 }
 
 int BulletStatusC::rollBonus() { return engine().random().range(damage, damageMax); }
@@ -186,7 +186,7 @@ void BulletStatusC::hitWorld(GameObject& target) {
 void BulletStatusC::hitEnemy(GameObject& target) {
   StatusC* status = target.getComponent<StatusC>();
   if (!status) return;  // nothing to hurt: the volume flies on
-  if (Popup) engine().instantiate(*Popup, target.transform()->position(), transform()->rotation());
+  if (Popup) engine().instantiatePooled(*Popup, target.transform()->position(), transform()->rotation());
   popDamage = AttackType == AtkType::Physic ? status->OnDamage(totalDamage, int(element))
                                             : status->OnMagicDamage(totalDamage, int(element));
   if (shooter)

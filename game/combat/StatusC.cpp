@@ -235,7 +235,8 @@ Routine StatusC::LevelUp(int) {
 }
 
 void StatusC::spawnPopup(const Template& popup, const std::string& text) {
-  GameObject* p = instantiate(popup, transform()->position(), transform()->rotation());
+  // Popups rise and go many times a fight: copies are reused.
+  GameObject* p = engine().instantiatePooled(popup, transform()->position(), transform()->rotation()).get();
   if (!p) return;
   if (auto* label = p->getComponent<DamagePopupC>()) label->damage = text;
 }

@@ -51,7 +51,7 @@ void BulletShotC::Update() {
 void BulletShotC::OnTriggerEnter(Collider& other) {
   GameObject& target = *other.gameObject();
   if (!target.compareTag("Enemy") || gameObject()->destroyQueued()) return;
-  if (hitEffect) engine().instantiate(*hitEffect, target.transform()->position(), target.transform()->rotation());
+  if (hitEffect) engine().instantiatePooled(*hitEffect, target.transform()->position(), target.transform()->rotation());
   engine().destroy(gameObject());
 }
 
@@ -71,7 +71,7 @@ void BulletSetParentC::Start() {
 
 void BulletSetParentC::OnTriggerEnter(Collider& other) {
   if (penetrate || !other.gameObject()->compareTag("Wall") || gameObject()->destroyQueued()) return;
-  if (hitEffect) engine().instantiate(*hitEffect, transform()->position(), transform()->rotation());
+  if (hitEffect) engine().instantiatePooled(*hitEffect, transform()->position(), transform()->rotation());
   engine().destroy(gameObject());
 }
 

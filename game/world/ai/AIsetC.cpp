@@ -277,7 +277,8 @@ void AIsetC::spawnAttack(const Template& prefab, const char* what) {
     return;
   }
   Transform* at = attackPoint ? attackPoint.get() : transform();
-  Ref<GameObject> spawned = instantiate(prefab, at->position(), at->rotation());
+  // Shots and strikes come and go all fight long: copies are reused.
+  Ref<GameObject> spawned = engine().instantiatePooled(prefab, at->position(), at->rotation());
   if (!spawned) return;
   spawned->getComponentsInChildren(armScratch_);
   for (BulletStatusC* b : armScratch_) b->Setting(atk, matk, "Enemy", gameObject());
