@@ -101,9 +101,11 @@ TEST_F(CityLevel, EveryStartStandsInTheOpen) {
     std::vector<Collider*> found;
     world.overlapSphere(at + Vector3{0, 3.5f, 0}, 3.0f, {}, found);
     // Driving traffic passes every point of its road; only what stands there counts.
-    for (Collider* c : found)
-      if (c->gameObject()->path().rfind("Traffic/", 0) != 0)
+    for (Collider* c : found) {
+      if (c->gameObject()->path().rfind("Traffic/", 0) != 0) {
         EXPECT_TRUE(c->isTrigger || c->gameObject()->name == "Player") << c->gameObject()->path();
+      }
+    }
   }
 }
 
