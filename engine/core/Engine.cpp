@@ -342,7 +342,10 @@ void Engine::reviveFromPool(PooledCopy& p, Transform* parent, Vector3 position, 
     for (auto& f : src->type_->fields)
       f->copy(dst->type_->self(dst), src->type_->self(const_cast<Component*>(src)), p.map);
   }
-  for (auto& [dst, src] : p.comps) guarded(log_, dst, "OnReuse", [&] { dst->OnReuse(); });
+  for (auto& pair : p.comps) {
+    Component* dst = pair.first;
+    guarded(log_, dst, "OnReuse", [dst] { dst->OnReuse(); });
+  }
   for (auto& go : p.parked) {
     go->template_ = false;
     go->storeIndex_ = objects_.size();
