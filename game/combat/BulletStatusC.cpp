@@ -97,7 +97,7 @@ void BulletStatusC::shakeQuestCamera() {
 
 void BulletStatusC::parentedBurn(GameObject& target) {
   if (!BurnEffect) return;
-  GameObject* fx = engine().instantiate(*BurnEffect, target.transform()->position(), BurnEffect.rotation());
+  GameObject* fx = engine().instantiatePooled(*BurnEffect, target.transform()->position(), BurnEffect.rotation());
   fx->transform()->setParent(target.transform());
 }
 
@@ -117,9 +117,10 @@ void BulletStatusC::OnTriggerEnter(Collider& other) {
   }
 
   if (byPlayer && AttackType == AtkType::Magic && BurnEffect && target.isStatic) {
-    engine().instantiate(*BurnEffect, transform()->position(), BurnEffect.rotation());
+    engine().instantiatePooled(*BurnEffect, transform()->position(), BurnEffect.rotation());
     if (Quest) Quest->currentScore += engine().random().range(2, 10);
-    engine().log().info("1", gameObject()->path());
+    gameObject()->pathInto(logPath_);
+    engine().log().info("1", logPath_);
   }
 
   if (byPlayer && target.compareTag("Enemy")) hitEnemy(target);
@@ -155,7 +156,8 @@ void BulletStatusC::hitWorld(GameObject& target) {
       damageHealth();
       sound(target);
       byname::call(health, "CheckHealth");
-      engine().log().info("3", gameObject()->path());
+      gameObject()->pathInto(logPath_);
+    engine().log().info("3", logPath_);
     }
     parentedBurn(target);
     shakeQuestCamera();
@@ -163,7 +165,8 @@ void BulletStatusC::hitWorld(GameObject& target) {
     parentedBurn(target);
     if (health) {
       damageHealth();
-      engine().log().info("2", gameObject()->path());
+      gameObject()->pathInto(logPath_);
+    engine().log().info("2", logPath_);
       shakeQuestCamera();
       sound(target);
       byname::call(health, "CheckHealth");

@@ -137,7 +137,7 @@ void burnObjects::OnTriggerEnter(Collider& other) {
   std::erase_if(burnt_, [](const Ref<Collider>& c) { return !c; });
   if (std::any_of(burnt_.begin(), burnt_.end(), [&](const Ref<Collider>& c) { return c.get() == &other; })) return;
   burnt_.push_back(&other);
-  if (firePrefab) instantiate(firePrefab, other.transform()->position(), firePrefab.rotation());
+  if (firePrefab) engine().instantiatePooled(firePrefab, other.transform()->position(), firePrefab.rotation());
   other.isTrigger = false;
 }
 

@@ -29,7 +29,7 @@ Routine DestroyObjectC::run() {
     co_return;
   }
   co_await seconds(kEffectAfter);
-  instantiate(DestroyEffect, transform()->position(), DestroyEffect.rotation());
+  engine().instantiatePooled(DestroyEffect, transform()->position(), DestroyEffect.rotation());
   co_await seconds(kColliderAfter);
   if (auto* box = getComponent<BoxCollider>()) box->setEnabled(false);
   engine().destroy(gameObject(), kRemovedAfter);

@@ -64,7 +64,7 @@ void VehicleHealth::collapse() {
     body->isKinematic = false;
   }
   if (DustStorm)
-    if (Ref<GameObject> dust = instantiate(DustStorm, transform()->position(), Quaternion{})) engine().destroy(dust.get(), kDustSeconds);
+    if (Ref<GameObject> dust = engine().instantiatePooled(DustStorm, transform()->position(), Quaternion{})) engine().destroy(dust.get(), kDustSeconds);
   if (auto* animator = getComponent<Animator>()) animator->setEnabled(true);
   if (auto* box = getComponent<BoxCollider>()) box->setEnabled(false);
   if (QM) QM->currentScore = add(QM->currentScore, kBuildingScore);
