@@ -153,43 +153,50 @@ TEST_F(AutoplayRun, SuperAttackAndFlierQuestsComplete) {
   }
 }
 
-TEST_F(AutoplayRun, SurvivesEnemiesThatFightBackAndCompletesTheirQuests) {
-  // Riflemen, robots, two Ogres, a Robo squad: each shoots or strikes back.
-  struct Case {
-    int level;
-    int kills;  // what the quest asks for
-    const char* kind;
-  };
-  const Case cases[] = {{7, 6, "Soldier"}, {9, 4, "Robo"}, {14, 2, "Ogre"}, {15, 5, "Robo"}};
-  for (const Case& c : cases) {
-    const std::string name = "level" + std::to_string(c.level);
-    SCOPED_TRACE(name);
-    auto whole = run(name + "-whole", "--seconds 150", 1, c.level);
-    ASSERT_EQ(whole.code, 0) << whole.output;
-    std::string log = read(name + "-whole.log");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(autoplay: pressed Next \(frame (\d+)\))"))) << log;
-    // Just before Next: the success panel is up and the quest's enemies are down.
-    auto r = run(name, "--frames " + std::to_string(std::stoll(m[1]) - 1), 1, c.level);
-    ASSERT_EQ(r.code, 0) << r.output;
-    auto dump = nlohmann::json::parse(read(name + ".json"));
-    const auto* panel = object(dump, "MainCanvas/SuccessPanel");
-    ASSERT_TRUE(panel);
-    EXPECT_TRUE((*panel)["active"].get<bool>());
-    const auto* player = object(dump, "Player");
-    ASSERT_TRUE(player);
-    for (const auto& comp : (*player)["components"])
-      if (comp["type"] == "StatusC") {
-        EXPECT_LT(comp["health"].get<int>(), comp["maxHealth"].get<int>()) << "they fought back";
-        EXPECT_GT(comp["health"].get<int>(), 0);
-      }
-    int dead = 0;
-    for (size_t at = log.find("enemy Dead (Quests/Quest" + std::to_string(c.level) + "/" + c.kind); at != std::string::npos;
-         at = log.find("enemy Dead (Quests/Quest" + std::to_string(c.level) + "/" + c.kind, at + 1))
-      ++dead;
-    EXPECT_GE(dead, c.kills);
-  }
+// Riflemen, robots, two Ogres, a Robo squad: each shoots or strikes back. One test per level, so
+// that each stays within its time in the sanitizer build.
+struct FightCase {
+  int level;
+  int kills;  // what the quest asks for
+  const char* kind;
+};
+
+class AutoplayFight : public AutoplayRun, public ::testing::WithParamInterface<FightCase> {};
+
+TEST_P(AutoplayFight, SurvivesEnemiesThatFightBackAndCompletesTheirQuest) {
+  const FightCase& c = GetParam();
+  const std::string name = "level" + std::to_string(c.level);
+  // Next comes within 55 s on every one of these levels; the run stops a little after.
+  auto whole = run(name + "-whole", "--seconds 70", 1, c.level);
+  ASSERT_EQ(whole.code, 0) << whole.output;
+  std::string log = read(name + "-whole.log");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(autoplay: pressed Next \(frame (\d+)\))"))) << log;
+  // Just before Next: the success panel is up and the quest's enemies are down.
+  auto r = run(name, "--frames " + std::to_string(std::stoll(m[1]) - 1), 1, c.level);
+  ASSERT_EQ(r.code, 0) << r.output;
+  auto dump = nlohmann::json::parse(read(name + ".json"));
+  const auto* panel = object(dump, "MainCanvas/SuccessPanel");
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE((*panel)["active"].get<bool>());
+  const auto* player = object(dump, "Player");
+  ASSERT_TRUE(player);
+  for (const auto& comp : (*player)["components"])
+    if (comp["type"] == "StatusC") {
+      EXPECT_LT(comp["health"].get<int>(), comp["maxHealth"].get<int>()) << "they fought back";
+      EXPECT_GT(comp["health"].get<int>(), 0);
+    }
+  int dead = 0;
+  for (size_t at = log.find("enemy Dead (Quests/Quest" + std::to_string(c.level) + "/" + c.kind); at != std::string::npos;
+       at = log.find("enemy Dead (Quests/Quest" + std::to_string(c.level) + "/" + c.kind, at + 1))
+    ++dead;
+  EXPECT_GE(dead, c.kills);
 }
+
+INSTANTIATE_TEST_SUITE_P(CityFights, AutoplayFight,
+                         ::testing::Values(FightCase{7, 6, "Soldier"}, FightCase{9, 4, "Robo"}, FightCase{14, 2, "Ogre"},
+                                           FightCase{15, 5, "Robo"}),
+                         [](const ::testing::TestParamInfo<FightCase>& i) { return "level" + std::to_string(i.param.level); });
 
 // Quests whose enemies come in during play: dropped beside the creature (level 11), in waves
 // from gates that share one stop (12), and armoured insects from their nests (21). Each is won,
