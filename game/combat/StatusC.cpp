@@ -208,7 +208,7 @@ void StatusC::Death() {
   }
 
   if (deathBody && !self->compareTag("Untagged")) {
-    engine().instantiatePooled(deathBody, transform()->position(), transform()->rotation());
+    instantiate(deathBody, transform()->position(), transform()->rotation());
     engine().destroy(self);
   } else {
     engine().log().info("no death body assigned to " + self->name, self->path());
