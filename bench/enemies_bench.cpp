@@ -19,6 +19,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/UISystem.h"
 #include "game/combat/StatusC.h"
+#include "game/play/QuestManager.h"
 #include "game/world/ai/AIsetC.h"
 #include "game/world/ai/TargetIndex.h"
 
@@ -60,6 +61,10 @@ struct Fight {
     GameObject* player = engine->find("Player");
     if (!player) return;
     if (auto* s = player->getComponent<StatusC>()) s->immortal = true;  // the fight goes on
+    // Soldiers the creature walks into die whatever their health; a won quest would untag the
+    // creature and stand every enemy down, so this quest asks for more than can die.
+    if (auto* quest = engine->findObjectOfType<QuestManager>())
+      for (int& kills : quest->EnemyKillInLevel) kills = 1000000;
     Vector3 rex = player->transform()->position();
     const char* kinds[] = {"Level/Soldier", "Level/Robo", "Level/Ogre"};
     for (int i = 0; i < kEnemies; ++i) {
@@ -121,6 +126,7 @@ void frame(benchmark::State& state, bool attacking) {
   state.counters["allocs_per_frame"] = double(bench::heapAllocations.load() - before) / double(frames ? frames : 1);
   state.counters["enemies"] = double(f.ais.size());
   state.counters["fighting"] = f.fighting();
+  if (GameObject* p = f.engine->find("Player")) state.counters["creature_tagged"] = p->compareTag("Player");
   state.counters["props"] = double(f.engine->findGameObjectsWithTag("Props").size());
   state.counters["most_searches_in_a_frame"] = f.mostSearchesInAFrame;
 }
