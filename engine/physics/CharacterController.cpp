@@ -330,8 +330,8 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     version_ = t->worldVersion();
   }
   world_->poseStandalone(this, false);
-  // Only this controller moved: the world stays in step.
-  if (wasSynced && t->childCount() == 0) world_->markSynced();
+  // Only this controller (and children without colliders) moved: the world stays in step.
+  if (wasSynced && !PhysicsWorld::physicsBelow(*t)) world_->markSynced();
   float dt = engine().time().deltaTime();
   velocity_ = dt > 0 ? (c - start) / dt : Vector3{};
   flags_ = st.flags;

@@ -305,6 +305,14 @@ void PhysicsWorld::removeBodyFromBullet(Rigidbody* b) {
 bool PhysicsWorld::synced() const { return syncedEpoch_ == Transform::worldChanges(); }
 void PhysicsWorld::markSynced() { syncedEpoch_ = Transform::worldChanges(); }
 
+bool PhysicsWorld::physicsBelow(const Transform& t) {
+  for (const Transform* c : t.children()) {
+    const GameObject* go = c->gameObject();
+    if (go->getComponent<Collider>() || go->getComponent<Rigidbody>() || physicsBelow(*c)) return true;
+  }
+  return false;
+}
+
 void PhysicsWorld::sync(bool full) {
   if (!full && synced()) return;
   for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(colliders_[i]);
@@ -374,9 +382,9 @@ void PhysicsWorld::writeBack() {
     }
     if (!write) continue;
     b->writeToTransform();
-    children |= b->transform()->childCount() > 0;
+    children = children || physicsBelow(*b->transform());
   }
-  // Only the bodies moved, and they are in step; children of theirs still need a look.
+  // Only the bodies moved, and they are in step; colliders under them still need a look.
   if (!children) markSynced();
 }
 

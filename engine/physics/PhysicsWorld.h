@@ -122,6 +122,9 @@ private:
 
   void sync(bool full);
   bool synced() const;
+  // Whether anything under `t` (not `t` itself) has a collider or a body that a move of `t`
+  // would leave out of step.
+  static bool physicsBelow(const Transform& t);
   void markSynced();
   void writeBack();
   void processContacts();
