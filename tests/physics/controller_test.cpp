@@ -170,3 +170,28 @@ TEST_F(Controllers, BlocksBodiesUnlessDisabled) {
 
 }  // namespace
 }  // namespace sx::test
+
+namespace sx::test {
+namespace {
+
+// A controller's move keeps the world in step without a full look only when nothing under it
+// has a collider: a collider carried on a child is found where the move put it.
+TEST_F(PhysicsTest, AColliderCarriedByAMovingControllerIsFoundWhereItWent) {
+  CreateFloor();
+  CharacterController* hero = CreateController("Hero", {0, 0, 0});
+  GameObject* shield = engine.createObject("Shield");
+  shield->transform()->setParent(hero->transform(), false);
+  shield->transform()->setLocalPosition({0, 1, 2});
+  shield->addComponent<BoxCollider>()->size = {2, 2, 0.2f};
+  GameObject* plain = engine.createObject("Plume");  // no collider: needs no look
+  plain->transform()->setParent(hero->transform(), false);
+  engine.step(frame);
+  for (int i = 0; i < 30; ++i) hero->Move({0.2f, 0, 0});
+  auto hit = engine.physics().raycast(Vector3{6, 1, 10}, Vector3{0, 0, -1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject, shield);
+  EXPECT_NEAR(hit->point.z, 2.1f, 0.05f);
+}
+
+}  // namespace
+}  // namespace sx::test
