@@ -25,18 +25,15 @@ namespace sx::bench {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kSoldiers = 50, kProps = 300;
 
-struct City {
+// The city level in a fresh data folder of its own, at one quest: the piece every city
+// benchmark starts from.
+struct CityLevel {
   std::filesystem::path data;
   std::unique_ptr<Engine> engine;
-  bool ok = false;
-  bool biting = false;
   long long frame = 0;
-  int bites = 0;
 
-  Renderer* renderer = nullptr;
-
-  explicit City(bool render = false) {
-    data = std::filesystem::temp_directory_path() / ("stomrax-city-bench-" + std::to_string(::getpid()));
+  explicit CityLevel(const std::string& name) {
+    data = std::filesystem::temp_directory_path() / ("stomrax-" + name + "-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     EngineConfig c;
@@ -45,6 +42,43 @@ struct City {
     c.headless = true;
     engine = std::make_unique<Engine>(c);
     UISystem::of(*engine);
+  }
+  ~CityLevel() {
+    engine.reset();
+    std::filesystem::remove_all(data);
+  }
+  // Loads the level at `level` (from 1).
+  bool open(int level) {
+    engine->prefs().setInt("CurrentLevel", level);
+    std::string error;
+    return engine->loadSceneNow("STOMRAX", &error);
+  }
+  // Lets the briefing type itself out and presses Start.
+  void startQuest() {
+    for (int i = 0; i < 200; ++i) step();
+    UISystem::of(*engine).clickPath("MainCanvas/InstructionPanel/Start");
+  }
+  // Crates in a block off the streets until the level holds `count` props.
+  void fillProps(int count) {
+    int props = int(engine->findGameObjectsWithTag("Props").size());
+    GameObject* crate = engine->loadPrefab("Level/Crate");
+    for (int i = 0; props < count; ++i, ++props)
+      engine->instantiate(*crate, Vector3{-90.0f + float(i % 30) * 1.5f, 0, 120.0f + float(i / 30) * 1.5f}, Quaternion{});
+  }
+  void step() {
+    engine->step(kFrame);
+    ++frame;
+  }
+};
+
+struct City : CityLevel {
+  bool ok = false;
+  bool biting = false;
+  int bites = 0;
+
+  Renderer* renderer = nullptr;
+
+  explicit City(bool render = false) : CityLevel("city") {
     if (render) {
       WindowOptions o;
       o.hidden = o.offscreen = true;
@@ -55,9 +89,7 @@ struct City {
       renderer = &engine->addModule<Renderer>(*engine, std::move(window));
       if (!renderer->ok()) return;
     }
-    engine->prefs().setInt("CurrentLevel", 1);
-    std::string error;
-    if (!engine->loadSceneNow("STOMRAX", &error)) return;
+    if (!open(1)) return;
     // The stick turns the creature on the spot and walks it a little; X bites when asked.
     engine->addInputSource([this](Engine& e) {
       Input& in = e.input();
@@ -67,8 +99,7 @@ struct City {
       in.setKey(KeyCode::X, press);
       bites += press;
     });
-    for (int i = 0; i < 200; ++i) step();  // the briefing types itself out
-    UISystem::of(*engine).clickPath("MainCanvas/InstructionPanel/Start");
+    startQuest();
 
     Vector3 rex = engine->find("Player")->transform()->position();
     GameObject* soldier = engine->loadPrefab("Level/Soldier");
@@ -86,20 +117,9 @@ struct City {
       sphere->radius = 0.6f;
       hit->addComponent<BulletStatusC>()->Setting(8, 0, "Enemy", s);
     }
-    int props = int(engine->findGameObjectsWithTag("Props").size());
-    GameObject* crate = engine->loadPrefab("Level/Crate");
-    for (int i = 0; props < kProps; ++i, ++props)
-      engine->instantiate(*crate, Vector3{-90.0f + float(i % 30) * 1.5f, 0, 120.0f + float(i / 30) * 1.5f}, Quaternion{});
+    fillProps(kProps);
     for (int i = 0; i < 240; ++i) step();
     ok = engine->find("Player") && engine->findGameObjectsWithTag("Props").size() >= size_t(kProps);
-  }
-  ~City() {
-    engine.reset();
-    std::filesystem::remove_all(data);
-  }
-  void step() {
-    engine->step(kFrame);
-    ++frame;
   }
 };
 

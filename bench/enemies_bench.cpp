@@ -7,16 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "CityScene.h"
 #include "HeapCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/ui/UISystem.h"
 #include "game/combat/StatusC.h"
 #include "game/play/QuestManager.h"
@@ -26,37 +23,23 @@
 namespace sx {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kEnemies = 100, kProps = 300;
+constexpr int kEnemies = 100;
 
-struct Fight {
-  std::filesystem::path data;
-  std::unique_ptr<Engine> engine;
+struct Fight : bench::CityLevel {
   std::vector<AIsetC*> ais;
   bool ok = false;
-  long long frame = 0;
   int mostSearchesInAFrame = 0;
 
   // attacking false: they chase but never close in, so no attack starts.
-  explicit Fight(bool attacking = true) {
-    data = std::filesystem::temp_directory_path() / ("stomrax-enemies-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    EngineConfig c;
-    c.content = STOMRAX_SOURCE_CONTENT;
-    c.dataDir = data;
-    engine = std::make_unique<Engine>(c);
-    UISystem::of(*engine);
-    engine->prefs().setInt("CurrentLevel", 1);
-    if (!engine->loadSceneNow("STOMRAX", nullptr)) return;
+  explicit Fight(bool attacking = true) : CityLevel("enemies") {
+    if (!open(1)) return;
     // The creature turns on the spot and bites three times a second, so enemies flinch too.
     engine->addInputSource([this](Engine& e) {
       Input& in = e.input();
       in.setAxis("Horizontal", 0.4f);
       in.setKey(KeyCode::X, frame % 20 == 0);
     });
-    for (int i = 0; i < 200; ++i) step();
-    UISystem::of(*engine).clickPath("MainCanvas/InstructionPanel/Start");
+    startQuest();
 
     GameObject* player = engine->find("Player");
     if (!player) return;
@@ -76,10 +59,7 @@ struct Fight {
       ais.push_back(e->getComponent<AIsetC>());
       if (!attacking) ais.back()->approachDistance = 0;
     }
-    int props = int(engine->findGameObjectsWithTag("Props").size());
-    GameObject* crate = engine->loadPrefab("Level/Crate");
-    for (int i = 0; props < kProps; ++i, ++props)
-      engine->instantiate(*crate, Vector3{-90.0f + float(i % 30) * 1.5f, 0, 120.0f + float(i / 30) * 1.5f}, Quaternion{});
+    fillProps(bench::kProps);
     // Settle: everyone has searched, found the creature and is fighting.
     for (int i = 0; i < 240; ++i) {
       step();
@@ -89,14 +69,6 @@ struct Fight {
       if (i >= 60) mostSearchesInAFrame = std::max(mostSearchesInAFrame, searched);
     }
     ok = int(ais.size()) == kEnemies;
-  }
-  ~Fight() {
-    engine.reset();
-    std::filesystem::remove_all(data);
-  }
-  void step() {
-    engine->step(kFrame);
-    ++frame;
   }
   int fighting() const {
     int n = 0;

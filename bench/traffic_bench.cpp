@@ -4,14 +4,11 @@
 // the reference: the difference is what the traffic costs.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <unistd.h>
 
+#include "CityScene.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/ui/UISystem.h"
 #include "game/world/vehicles/VehicleDriver.h"
 #include "game/world/vehicles/VehicleMovement.h"
@@ -19,28 +16,14 @@
 namespace sx {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kVehicles = 20;
 
-struct Traffic {
-  std::filesystem::path data;
-  std::unique_ptr<Engine> engine;
+struct Traffic : bench::CityLevel {
   bool ok = false;
-  long long frame = 0;
   int driving = 0;
 
-  explicit Traffic(bool drive) {
-    data = std::filesystem::temp_directory_path() / ("stomrax-traffic-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    EngineConfig c;
-    c.content = STOMRAX_SOURCE_CONTENT;
-    c.dataDir = data;
-    engine = std::make_unique<Engine>(c);
-    UISystem::of(*engine);
-    engine->prefs().setInt("CurrentLevel", 4);
-    std::string error;
-    if (!engine->loadSceneNow("STOMRAX", &error)) return;
+  explicit Traffic(bool drive) : CityLevel("traffic") {
+    if (!open(4)) return;
     engine->addInputSource([this](Engine& e) {
       e.input().setAxis("Horizontal", 0.4f);
       e.input().setAxis("Vertical", (frame / 90) % 2 == 0 ? 0.3f : -0.3f);
@@ -56,8 +39,7 @@ struct Traffic {
       for (size_t k = 0; k <= n; ++k) route->wayPoints.push_back(like.wayPoints[(k + 2) % n]);
       go->addComponent<VehicleDriver>()->speed = 6.5f;
     }
-    for (int i = 0; i < 200; ++i) step();  // the briefing types itself out
-    UISystem::of(*engine).clickPath("MainCanvas/InstructionPanel/Start");
+    startQuest();
     driving = 0;
     for (VehicleMovement* m : engine->findObjectsOfType<VehicleMovement>()) {
       if (!drive) {
@@ -68,14 +50,6 @@ struct Traffic {
     }
     for (int i = 0; i < 240; ++i) step();
     ok = engine->find("Player") && driving >= kVehicles;
-  }
-  ~Traffic() {
-    engine.reset();
-    std::filesystem::remove_all(data);
-  }
-  void step() {
-    engine->step(kFrame);
-    ++frame;
   }
 };
 
