@@ -4,21 +4,9 @@
 
 #include "engine/core/Engine.h"
 #include "game/combat/StatusC.h"
+#include "support/Probe.h"
 
 namespace sx::test {
-
-constexpr float frame = 1.0f / 60.0f;
-
-inline EngineConfig realContent() {
-  EngineConfig c;
-  c.content = STOMRAX_SOURCE_CONTENT;
-  return c;
-}
-
-inline void simulate(Engine& e, double seconds) {
-  int n = int(seconds / frame + 0.5);
-  for (int i = 0; i < n; ++i) e.step(frame);
-}
 
 inline StatusC* character(Engine& e, const std::string& name, const std::string& tag, int maxHealth) {
   GameObject* go = e.createObject(name);
@@ -27,6 +15,18 @@ inline StatusC* character(Engine& e, const std::string& name, const std::string&
   s->maxHealth = maxHealth;
   s->health = maxHealth;
   return s;
+}
+
+// The first live scene object of this name (active or not), or null.
+inline GameObject* named(Engine& e, const std::string& name) {
+  return e.findSceneObject([&](const GameObject& go) { return go.name == name; });
+}
+
+// How many live scene objects carry this name.
+inline int live(Engine& e, const std::string& name) {
+  int n = 0;
+  for (GameObject* go : e.sceneObjects()) n += go->name == name && !go->destroyQueued();
+  return n;
 }
 
 inline int childrenNamed(const GameObject& go, const std::string& name) {

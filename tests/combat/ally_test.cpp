@@ -13,12 +13,6 @@
 namespace sx::test {
 namespace {
 
-int lines(Engine& e, const std::string& text) {
-  int n = 0;
-  for (const auto& l : e.log().lines()) n += l.text == text;
-  return n;
-}
-
 class Ally : public ::testing::Test {
 protected:
   Engine engine;
@@ -49,11 +43,7 @@ protected:
     return go;
   }
 
-  int strikes() {
-    int n = 0;
-    for (GameObject* go : engine.sceneObjects()) n += go->name == "Strike(Clone)" && !go->destroyQueued();
-    return n;
-  }
+  int strikes() { return live(engine, "Strike(Clone)"); }
 };
 
 TEST_F(Ally, WithNoEnemyLeftItComesToItsMasterAndPausesWithoutAttacking) {
@@ -63,8 +53,8 @@ TEST_F(Ally, WithNoEnemyLeftItComesToItsMasterAndPausesWithoutAttacking) {
   EXPECT_EQ(ai->followTarget.get(), rex->transform());
   EXPECT_EQ(ai->followState, AIStatef::Pausing);
   EXPECT_LE((ai->transform()->position() - rex->transform()->position()).magnitude(), 7.2f);
-  EXPECT_GE(lines(engine, "pausing"), 1);
-  EXPECT_EQ(lines(engine, "attacking"), 0);
+  EXPECT_GE(engine.log().count("pausing"), 1);
+  EXPECT_EQ(engine.log().count("attacking"), 0);
   EXPECT_EQ(strikes(), 0);
 }
 
@@ -76,7 +66,7 @@ TEST_F(Ally, ChainsStrikeOnTheirTimingAndFollowEachOtherWhileTheEnemyStaysNear) 
   int seen = 0;
   for (int i = 0; i < 60 * 14 && at.size() < 4; ++i) {
     engine.step(frame);
-    if (engaged < 0 && lines(engine, "attacking") > 0) engaged = engine.time().time();
+    if (engaged < 0 && engine.log().count("attacking") > 0) engaged = engine.time().time();
     int n = strikes();
     if (n > seen) at.push_back(engine.time().time());
     seen = n;
@@ -87,7 +77,7 @@ TEST_F(Ally, ChainsStrikeOnTheirTimingAndFollowEachOtherWhileTheEnemyStaysNear) 
   ASSERT_EQ(at.size(), 4u);
   const double expected[] = {0.5, 1.8, 3.1, 5.4};
   for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(at[i] - engaged, expected[i], 3 * frame) << "strike " << i;
-  GameObject* one = engine.findSceneObject([](const GameObject& go) { return go.name == "Strike(Clone)"; });
+  GameObject* one = named(engine, "Strike(Clone)");
   ASSERT_NE(one, nullptr);
   auto* armed = one->getComponent<BulletStatusC>();
   EXPECT_EQ(armed->shooterTag, "Player");
@@ -138,7 +128,7 @@ TEST_F(Ally, AHitInTheWindUpCancelsTheStrikeUnlessTheAllyIsStable) {
     AIfriendC* ai = pet({0, 0, 2});
     ai->stability = c.stability;
     GameObject* e = enemy({0, 0, 20});
-    while (lines(engine, "attacking") == 0) engine.step(frame);
+    while (engine.log().count("attacking") == 0) engine.step(frame);
     simulate(engine, 0.2);
     ai->gameObject()->sendMessage("Flinch", Value(Vector3(0, 0, -1)));
     EXPECT_EQ(ai->flinch, !c.stability);

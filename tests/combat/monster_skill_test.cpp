@@ -85,10 +85,10 @@ TEST(MonsterSkill, TheOgreSlamsTheGroundBesideTheCreature) {
   bool slammed = false;
   for (int i = 0; i < 60 * 12 && !slammed; ++i) {
     engine.step(frame);
-    slammed = engine.findSceneObject([](const GameObject& go) { return go.name == "OgreQuake(Clone)"; }) != nullptr;
+    slammed = named(engine, "OgreQuake(Clone)") != nullptr;
   }
   ASSERT_TRUE(slammed);
-  auto* slam = engine.findSceneObject([](const GameObject& go) { return go.name == "OgreQuake(Clone)"; });
+  GameObject* slam = named(engine, "OgreQuake(Clone)");
   auto* volume = slam->getComponent<BulletStatusC>();
   ASSERT_NE(volume, nullptr);
   EXPECT_EQ(volume->shooterTag, "Enemy");

@@ -36,7 +36,7 @@ TEST(PlayerSpawn, AnEmptySceneGetsTheCreatureAtTheSpawnerWithTheCameraOnIt) {
   auto* rig = cam->addComponent<ARPGcameraC>();
   spawner(engine, {3, 0, 4}, creature);
   engine.step(frame);
-  GameObject* made = engine.findSceneObject([](const GameObject& go) { return go.name == "Creature(Clone)"; });
+  GameObject* made = named(engine, "Creature(Clone)");
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->transform()->position(), Vector3(3, 0, 4));
   EXPECT_EQ(rig->target.get(), made->transform());
@@ -134,11 +134,6 @@ TEST_F(Creature, SummoningTwiceLeavesOnePetAndTheFirstDiesItsFullDeath) {
     v->addComponent<SpawnPetC>()->petPrefab = petTemplate;
     engine.step(frame);
   };
-  auto count = [&](const char* name) {
-    int n = 0;
-    for (GameObject* go : engine.sceneObjects()) n += go->name == name && !go->destroyQueued();
-    return n;
-  };
   summon({2, 0, 0});
   GameObject* first = attack->pet.get();
   ASSERT_NE(first, nullptr);
@@ -146,9 +141,9 @@ TEST_F(Creature, SummoningTwiceLeavesOnePetAndTheFirstDiesItsFullDeath) {
   EXPECT_EQ(first->getComponent<AIfriendC>()->master.get(), rex->transform());
   summon({4, 0, 0});
   engine.step(frame);
-  EXPECT_EQ(count("Pet(Clone)"), 1);
-  EXPECT_EQ(count("PetBody(Clone)"), 1);
-  EXPECT_EQ(count("Summon"), 0);
+  EXPECT_EQ(live(engine, "Pet(Clone)"), 1);
+  EXPECT_EQ(live(engine, "PetBody(Clone)"), 1);
+  EXPECT_EQ(live(engine, "Summon"), 0);
   ASSERT_NE(attack->pet.get(), nullptr);
   EXPECT_EQ(attack->pet->transform()->position(), Vector3(4, 0.3f, 0));
 }

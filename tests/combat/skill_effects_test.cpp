@@ -15,16 +15,6 @@
 namespace sx::test {
 namespace {
 
-GameObject* named(Engine& e, const std::string& name) {
-  return e.findSceneObject([&](const GameObject& go) { return go.name == name; });
-}
-
-int live(Engine& e, const std::string& name) {
-  int n = 0;
-  for (GameObject* go : e.sceneObjects()) n += go->name == name && !go->destroyQueued();
-  return n;
-}
-
 class Skills : public ::testing::Test {
 protected:
   Engine engine;

@@ -23,11 +23,6 @@
 namespace sx::test {
 namespace {
 
-EngineConfig realContent() {
-  EngineConfig c;
-  c.content = STOMRAX_SOURCE_CONTENT;
-  return c;
-}
 
 // A street seen from above and behind the creature, five soldiers in a row, the quest driver
 // with its game buttons and minimap, and the super attack's controls.

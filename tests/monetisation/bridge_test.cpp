@@ -13,18 +13,16 @@
 #include "game/monetisation/PurchaseStore.h"
 #include "game/monetisation/RemoveAdsScript.h"
 #include "platform/AndroidActivity.h"
+#include "support/Probe.h"
 
 namespace sx {
 namespace {
 
+using test::realContent;
+
 constexpr float frame = 1.0f / 60.0f;
 void simulate(Engine& e, double s) {
   for (int i = 0; i < int(s / frame + 0.5); ++i) e.step(frame);
-}
-EngineConfig realContent() {
-  EngineConfig c;
-  c.content = STOMRAX_SOURCE_CONTENT;
-  return c;
 }
 
 TEST(Bridge, OneSuppressedBridgeLivesThroughTheRun) {

@@ -10,17 +10,13 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/combat/StatusC.h"
+#include "support/Probe.h"
 
 namespace sx::test {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-EngineConfig realContent() {
-  EngineConfig c;
-  c.content = STOMRAX_SOURCE_CONTENT;
-  return c;
-}
 
 class CreatureContact : public ::testing::Test {
 protected:

@@ -33,6 +33,13 @@ inline std::string loadSceneText(Engine& engine, const std::string& text) {
   return {};
 }
 
+// An engine over the game's own content folder.
+inline EngineConfig realContent() {
+  EngineConfig c;
+  c.content = STOMRAX_SOURCE_CONTENT;
+  return c;
+}
+
 inline EngineConfig configFor(const std::string& sub) {
   EngineConfig c;
   c.content = fixtures(sub);

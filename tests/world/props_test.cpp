@@ -21,17 +21,13 @@
 #include "game/play/QuestManager.h"
 #include "game/world/props/Props.h"
 #include "platform/MeshExplosion.h"
+#include "support/Probe.h"
 
 namespace sx::test {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-EngineConfig realContent() {
-  EngineConfig c;
-  c.content = STOMRAX_SOURCE_CONTENT;
-  return c;
-}
 
 class Props : public ::testing::Test {
 protected:

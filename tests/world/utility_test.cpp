@@ -27,6 +27,7 @@
 #include "game/world/utility/NewBehaviourScript.h"
 #include "engine/ui/UI.h"
 #include "game/world/utility/TeleporterC.h"
+#include "support/Probe.h"
 
 namespace sx::test {
 namespace {
@@ -43,11 +44,6 @@ EngineConfig fixture() {
   return c;
 }
 
-EngineConfig realContent() {
-  EngineConfig c;
-  c.content = STOMRAX_SOURCE_CONTENT;
-  return c;
-}
 
 // Walks its controller along +X.
 class Walker : public Behaviour {
