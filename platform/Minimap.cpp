@@ -12,6 +12,16 @@ SX_COMPONENT(MinimapMarker);
 SX_COMPONENT(MiniMap);
 
 namespace {
+struct EnabledMarkers final : EngineModule {
+  std::vector<MinimapMarker*> list;
+};
+EnabledMarkers& markersOf(Engine& e) {
+  if (auto* m = e.module<EnabledMarkers>()) return *m;
+  auto& m = e.addModule<EnabledMarkers>();
+  m.list.reserve(128);
+  return m;
+}
+
 void checkPositive(float v, const char* field, const char* what, LoadContext& ctx) {
   if (std::isfinite(v) && v > 0) return;
   LoadContext::Scope s(ctx, field);
@@ -27,6 +37,12 @@ void MiniMap::validate(const MiniMap& c, LoadContext& ctx) {
   checkPositive(c.height, "height", "must be a positive number of metres", ctx);
   checkPositive(c.size, "size", "must be a positive number of metres", ctx);
 }
+
+const std::vector<MinimapMarker*>& MinimapMarker::enabledIn(Engine& engine) { return markersOf(engine).list; }
+
+void MinimapMarker::OnEnable() { markersOf(engine()).list.push_back(this); }
+
+void MinimapMarker::OnDisable() { std::erase(markersOf(engine()).list, this); }
 
 Color MinimapMarker::kindColor(MarkerKind kind) {
   switch (kind) {
@@ -96,19 +112,12 @@ bool MiniMap::mapPoint(Vector3 world, Vector2& out) const {
 
 void MiniMap::OnGUI() {
   if (!showing_) return;
-  // Gathered into a kept list: a steady frame allocates nothing.
-  markers_.clear();
-  engine().findSceneObject([this](const GameObject& go) {
-    if (go.activeInHierarchy())
-      if (auto* m = go.getComponent<MinimapMarker>()) markers_.push_back(m);
-    return false;
-  });
   DrawList& gui = engine().gui();
   Rect screen = Canvas::screenRect(engine());
   // The player's dot last, so it stays on top of a crowd.
   for (int pass = 0; pass < 2; ++pass)
-    for (const MinimapMarker* m : markers_) {
-      if (!m->enabled() || (m->kind == MarkerKind::Player) != (pass == 1)) continue;
+    for (const MinimapMarker* m : MinimapMarker::enabledIn(engine())) {
+      if (m->destroyQueued() || (m->kind == MarkerKind::Player) != (pass == 1)) continue;
       Vector2 p;
       if (!mapPoint(m->transform()->position(), p)) continue;
       float half = m->size * 0.5f;

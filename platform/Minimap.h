@@ -34,6 +34,13 @@ public:
   // Yellow for the player, red for enemies, green for allies, grey for the rest.
   static Color kindColor(MarkerKind kind);
   Color shownColor() const { return color.a > 0 ? color : kindColor(kind); }
+
+  // The engine's enabled markers, in the order they were switched on: the map draws these
+  // without looking through every object.
+  static const std::vector<MinimapMarker*>& enabledIn(Engine& engine);
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 class MiniMap : public Behaviour {
@@ -80,7 +87,6 @@ private:
   void showFrame(bool on);
   bool showing_ = false;
   Rect screenRect_{};
-  std::vector<MinimapMarker*> markers_;  // this frame's, kept between frames
 };
 
 }  // namespace sx

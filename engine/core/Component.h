@@ -74,6 +74,8 @@ public:
   void setEnabled(bool on);
   // Enabled and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const { return enableCalled_; }
+  // Destroyed this frame; it goes at the frame's end, and lookups already skip it.
+  bool destroyQueued() const { return destroyQueued_; }
 
   // Lifecycle, called by the engine.
   virtual void Awake() {}

@@ -12,8 +12,11 @@ GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engi
   components_.push_back(std::move(t));
 }
 
-// Children are owned by the engine's list; they go first when a tree is destroyed.
-GameObject::~GameObject() = default;
+// Children are owned by the engine's list; they go first when a tree is destroyed. Components go
+// last-added first, so the transform (always the first) outlives every other component.
+GameObject::~GameObject() {
+  while (!components_.empty()) components_.pop_back();
+}
 
 bool GameObject::activeInHierarchy() const {
   if (template_) return false;

@@ -6,10 +6,47 @@
 
 namespace sx {
 
+MovedTransforms::~MovedTransforms() {
+  clear();
+}
+
+void MovedTransforms::add(Transform& t) {
+  if (t.listed_) return;
+  t.listed_ = true;
+  t.movedList_ = this;
+  list_.push_back(&t);
+}
+
+void MovedTransforms::clear() {
+  for (Transform* t : list_) {
+    t->listed_ = false;
+    if (!t->watches_) t->movedList_ = nullptr;
+  }
+  list_.clear();
+  taking_.clear();
+}
+
+void Transform::watchMoves(MovedTransforms& to) {
+  ++watches_;
+  movedList_ = &to;
+}
+
+void Transform::unwatchMoves() {
+  if (watches_ > 0) --watches_;
+  if (!watches_ && !listed_) movedList_ = nullptr;
+}
+
+Transform::~Transform() {
+  // The list must not keep a dangling entry (one being taken is blanked, not moved up).
+  if (!movedList_) return;
+  if (listed_) std::erase(movedList_->list_, this);
+  std::replace(movedList_->taking_.begin(), movedList_->taking_.end(), this, static_cast<Transform*>(nullptr));
+}
+
 void Transform::markDirty() {
   ++worldVersion_;
-  ++worldChanges_;
   dirty_ = true;
+  if (watches_ && !listed_) movedList_->add(*this);
   for (Transform* c : children_) c->markDirty();
 }
 

@@ -12,6 +12,31 @@ namespace sx {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Transforms that moved since the list was last taken, each listed once: lets a system that
+// follows a few transforms of many (physics) look only at those that moved.
+class MovedTransforms {
+public:
+  MovedTransforms() = default;
+  MovedTransforms(const MovedTransforms&) = delete;
+  MovedTransforms& operator=(const MovedTransforms&) = delete;
+  ~MovedTransforms();
+  // Lists `t` unless it is listed already.
+  void add(Transform& t);
+  bool empty() const { return list_.empty(); }
+  // Calls f on each listed transform, unlisting it first; what moves meanwhile is listed again
+  // and taken in the same call.
+  template <class F>
+  void take(F&& f);
+  // Unlists everything.
+  void clear();
+
+private:
+  friend class Transform;
+  std::vector<Transform*> list_, taking_;
+};
+
 class Transform final : public Component {
 public:
   static void describe(Describe<Transform>&) {}
@@ -71,9 +96,12 @@ public:
 
   // Bumped whenever the world placement changes; physics follows moved transforms with it.
   uint32_t worldVersion() const { return worldVersion_; }
-  // Bumped whenever any transform's world placement changes: lets physics skip looking at every
-  // transform when nothing moved.
-  static uint64_t worldChanges() { return worldChanges_; }
+  // While watched, every move of this transform (or a parent) lists it in `to`. Counted: each
+  // watch is matched by one unwatch; all watches of a transform name the same list.
+  void watchMoves(MovedTransforms& to);
+  void unwatchMoves();
+
+  ~Transform() override;
 
 private:
   friend class Engine;
@@ -92,7 +120,21 @@ private:
   mutable Vector3 worldScale_{1, 1, 1};
   mutable bool dirty_ = true;
   uint32_t worldVersion_ = 0;
-  static inline uint64_t worldChanges_ = 0;
+  uint32_t watches_ = 0;
+  MovedTransforms* movedList_ = nullptr;  // set while watched or listed
+  bool listed_ = false;
+  friend class MovedTransforms;
 };
+
+template <class F>
+void MovedTransforms::take(F&& f) {
+  for (int round = 0; round < 8 && !list_.empty(); ++round) {
+    taking_.swap(list_);
+    for (Transform* t : taking_) t->listed_ = false;
+    for (size_t i = 0; i < taking_.size(); ++i)
+      if (Transform* t = taking_[i]) f(*t);
+    taking_.clear();
+  }
+}
 
 }  // namespace sx

@@ -265,7 +265,6 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     return flags_;
   }
   world_->sync(false);
-  bool wasSynced = world_->synced();
   Transform* t = transform();
   Vector3 offset = t->rotation() * shapeOffset(scale_);
   Vector3 start = t->position() + offset;
@@ -330,8 +329,6 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     version_ = t->worldVersion();
   }
   world_->poseStandalone(this, false);
-  // Only this controller (and children without colliders) moved: the world stays in step.
-  if (wasSynced && !PhysicsWorld::physicsBelow(*t)) world_->markSynced();
   float dt = engine().time().deltaTime();
   velocity_ = dt > 0 ? (c - start) / dt : Vector3{};
   flags_ = st.flags;

@@ -80,6 +80,8 @@ void PhysicsWorld::addCollider(Collider* c) {
   colliders_.push_back(c);
   c->takeParams();
   Transform* t = c->transform();
+  t->watchMoves(moved_);
+  moved_.add(*t);  // fields set just after adding count before the next query
   c->version_ = t->worldVersion();
   c->scale_ = t->lossyScale();
   if (c->controller_) static_cast<CharacterController*>(c)->needsRecover_ = true;
@@ -99,6 +101,7 @@ void PhysicsWorld::removeCollider(Collider* c, bool quiet) {
   colliders_[i] = colliders_.back();
   colliders_[i]->slot_ = i;
   colliders_.pop_back();
+  c->transform()->unwatchMoves();
   c->world_ = nullptr;
   c->placed_ = false;
 }
@@ -225,6 +228,8 @@ void PhysicsWorld::addBody(Rigidbody* b) {
   b->serial_ = newSerial();
   b->slot_ = bodies_.size();
   bodies_.push_back(b);
+  b->transform()->watchMoves(moved_);
+  moved_.add(*b->transform());
   b->compound_ = b->keptCompound_ ? std::move(b->keptCompound_) : std::make_unique<btCompoundShape>();
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->compound_.get());
   if (b->keptBody_) {
@@ -264,6 +269,7 @@ void PhysicsWorld::removeBody(Rigidbody* b, bool quiet) {
   bodies_[i] = bodies_.back();
   bodies_[i]->slot_ = i;
   bodies_.pop_back();
+  b->transform()->unwatchMoves();
   b->world_ = nullptr;
   if (quiet) {
     b->body_.reset();
@@ -302,27 +308,36 @@ void PhysicsWorld::removeBodyFromBullet(Rigidbody* b) {
 
 // ---- keeping in step ------------------------------------------------------------------------
 
-bool PhysicsWorld::synced() const { return syncedEpoch_ == Transform::worldChanges(); }
-void PhysicsWorld::markSynced() { syncedEpoch_ = Transform::worldChanges(); }
-
-bool PhysicsWorld::physicsBelow(const Transform& t) {
-  for (const Transform* c : t.children()) {
-    const GameObject* go = c->gameObject();
-    if (go->getComponent<Collider>() || go->getComponent<Rigidbody>() || physicsBelow(*c)) return true;
+void PhysicsWorld::sync(bool full) {
+  // Shapes and settings typed into fields are looked at in full once a frame and at each step;
+  // in between only what moved, or was added, is.
+  long long frame = engine_.time().frameCount();
+  if (!full && frame == fullFrame_) {
+    moved_.take([this](Transform& t) { syncMoved(t); });
+    return;
   }
-  return false;
+  fullFrame_ = frame;
+  moved_.clear();
+  for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(colliders_[i]);
+  for (size_t i = 0; i < bodies_.size(); ++i) syncBody(bodies_[i]);
 }
 
-void PhysicsWorld::sync(bool full) {
-  if (!full && synced()) return;
-  for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(colliders_[i]);
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    Rigidbody* b = bodies_[i];
-    b->refresh();
-    if (b->shapeDirty_) b->rebuildShape();
-    b->syncFromTransform();
-  }
-  markSynced();
+void PhysicsWorld::syncMoved(Transform& t) {
+  // Colliders before bodies, as the full pass has it: a body's shape is built from them.
+  const auto& comps = t.gameObject()->components();
+  for (size_t i = 0; i < comps.size(); ++i)
+    if (auto* c = dynamic_cast<Collider*>(comps[i].get()); c && c->world_ == this) {
+      syncCollider(c);
+      if (Rigidbody* b = c->body_; b && b->shapeDirty_ && b->transform() != &t) b->rebuildShape();
+    }
+  for (size_t i = 0; i < comps.size(); ++i)
+    if (auto* b = dynamic_cast<Rigidbody*>(comps[i].get()); b && b->world_ == this) syncBody(b);
+}
+
+void PhysicsWorld::syncBody(Rigidbody* b) {
+  b->refresh();
+  if (b->shapeDirty_) b->rebuildShape();
+  b->syncFromTransform();
 }
 
 void PhysicsWorld::syncCollider(Collider* c) {
@@ -353,8 +368,15 @@ void PhysicsWorld::syncCollider(Collider* c) {
     c->scale_ = s;
     rebuildCollider(c);
   } else if (!c->body_) {
-    poseStandalone(c, true);
-    if (c->controller_) static_cast<CharacterController*>(c)->needsRecover_ = true;  // put somewhere by hand
+    if (c->controller_ && c->object_) {
+      // An upright capsule only turned: nothing to place or push out of.
+      Vector3 centre = p + q * c->shapeOffset(c->scale_);
+      if ((toSx(c->object_->getWorldTransform().getOrigin()) - centre).sqrMagnitude() < 1e-12f) return;
+      poseStandalone(c, true);
+      static_cast<CharacterController*>(c)->needsRecover_ = true;  // put somewhere by hand
+    } else {
+      poseStandalone(c, true);
+    }
   } else if (c->gameObject() != c->body_->gameObject()) {
     // A child collider moved on its body.
     Transform* bt = c->body_->transform();
@@ -367,7 +389,6 @@ void PhysicsWorld::syncCollider(Collider* c) {
 }
 
 void PhysicsWorld::writeBack() {
-  bool children = false;
   for (size_t i = 0; i < bodies_.size(); ++i) {
     Rigidbody* b = bodies_[i];
     if (!b->inBullet_) continue;
@@ -382,10 +403,7 @@ void PhysicsWorld::writeBack() {
     }
     if (!write) continue;
     b->writeToTransform();
-    children = children || physicsBelow(*b->transform());
   }
-  // Only the bodies moved, and they are in step; colliders under them still need a look.
-  if (!children) markSynced();
 }
 
 void PhysicsWorld::fixedStep(float dt) {

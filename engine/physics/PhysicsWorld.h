@@ -120,12 +120,12 @@ private:
   void manifoldStarted(const btPersistentManifold* m);
   void manifoldEnded(const btPersistentManifold* m);
 
+  // Brings Bullet in step with the transforms: all of them, or only those moved since.
   void sync(bool full);
-  bool synced() const;
-  // Whether anything under `t` (not `t` itself) has a collider or a body that a move of `t`
-  // would leave out of step.
-  static bool physicsBelow(const Transform& t);
-  void markSynced();
+  void syncMoved(Transform& t);
+  void syncBody(Rigidbody* b);
+  // Something of `t` changed that the next query must see, though it did not move.
+  void noteMoved(Transform& t) { moved_.add(t); }
   void writeBack();
   void processContacts();
   void dispatchEvents();
@@ -163,7 +163,8 @@ private:
   Vector3 gravity_{0, -9.81f, 0};
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
-  uint64_t syncedEpoch_ = ~0ull;
+  MovedTransforms moved_;  // transforms with a collider or body that moved
+  long long fullFrame_ = -1;  // the frame of the last full pass
   uint32_t nextSerial_ = 1;
   bool inQuery_ = false;
 

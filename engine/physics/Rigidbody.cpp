@@ -274,8 +274,12 @@ void Rigidbody::detach(Collider* c, bool quiet) {
   c->body_ = nullptr;
   world_->removeBodyFromBullet(this);
   clearCompound();  // nothing may keep pointing at the collider's shape
-  if (quiet) shapeDirty_ = true;
-  else rebuildShape();
+  if (quiet) {
+    shapeDirty_ = true;
+    world_->noteMoved(*transform());  // rebuilt before the next query
+  } else {
+    rebuildShape();
+  }
 }
 
 Collider* Rigidbody::colliderAt(int child) const {
@@ -419,12 +423,14 @@ void Rigidbody::MovePosition(Vector3 p) {
   if (refuse(p.isFinite(), "position")) return;
   targetPos_ = p;
   hasTargetPos_ = true;
+  if (world_) world_->noteMoved(*transform());  // a query before the step finds it there
 }
 
 void Rigidbody::MoveRotation(Quaternion q) {
   if (refuse(finite(q), "rotation")) return;
   targetRot_ = q.normalized();
   hasTargetRot_ = true;
+  if (world_) world_->noteMoved(*transform());
 }
 
 Vector3 Rigidbody::position() const {
