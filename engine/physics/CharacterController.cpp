@@ -95,14 +95,9 @@ CharacterController::Sweep CharacterController::sweep(Vector3 from, Vector3 to) 
   Vector3 delta = to - from;
   if (delta.sqrMagnitude() < 1e-12f || !shape_) return out;
   struct Callback : btCollisionWorld::ConvexResultCallback {
-    const btCollisionObject* self;
     const Transform* root;
     btVector3 dir;
     Sweep* out;
-    bool needsCollision(btBroadphaseProxy* p) const override {
-      auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-      return o != self && o->getUserIndex() == kTag && o->hasContactResponse();
-    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       // Touching something while moving along it or away from it: not in the way.
@@ -118,11 +113,39 @@ CharacterController::Sweep CharacterController::sweep(Vector3 from, Vector3 to) 
       return r.m_hitFraction;
     }
   } cb;
-  cb.self = object_.get();
   cb.root = transform();
   cb.dir = toBt(delta.normalized());
   cb.out = &out;
-  world_->bulletWorld().convexSweepTest(static_cast<const btConvexShape*>(shape_.get()), toBt(from, {}), toBt(to, {}), cb);
+  // Bullet's own sweep walks the broadphase as a fat ray and tests whatever the loose boxes
+  // touch, the ground under every step included. The capsule's exact box over the move is
+  // tighter: what lies outside it can at most be grazed side-on, which never blocks.
+  struct Candidates : btBroadphaseAabbCallback {
+    const btConvexShape* cast;
+    const btCollisionObject* self;
+    btTransform from, to;
+    btVector3 min, max;
+    Callback* cb;
+    bool process(const btBroadphaseProxy* p) override {
+      auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (o == self || o->getUserIndex() != kTag || !o->hasContactResponse()) return true;
+      btVector3 omin, omax;
+      o->getCollisionShape()->getAabb(o->getWorldTransform(), omin, omax);
+      if (!TestAabbAgainstAabb2(min, max, omin, omax)) return true;
+      btCollisionWorld::objectQuerySingle(cast, from, to, o, o->getCollisionShape(), o->getWorldTransform(), *cb, 0);
+      return true;
+    }
+  } near;
+  near.cast = static_cast<const btConvexShape*>(shape_.get());
+  near.self = object_.get();
+  near.from = toBt(from, {});
+  near.to = toBt(to, {});
+  near.cb = &cb;
+  btVector3 min2, max2;
+  near.cast->getAabb(near.from, near.min, near.max);
+  near.cast->getAabb(near.to, min2, max2);
+  near.min.setMin(min2);
+  near.max.setMax(max2);
+  world_->bulletWorld().getBroadphase()->aabbTest(near.min, near.max, near);
   return out;
 }
 
