@@ -22,6 +22,7 @@ struct CharacterController::MoveState {
   CollisionFlags flags = CollisionFlags::None;
   float travelled = 0;
   bool blocked = false;  // ran into something too steep to walk on
+  bool mayStep = false;  // blocked by something that may be a step
   bool stuck = false;    // started the move touching what it moved into
   float maxTop = 0;      // edges higher than this are not steps
   struct Hit {
@@ -247,6 +248,8 @@ Vector3 CharacterController::slide(Vector3 pos, Vector3 motion, MoveState& st, b
       Vector3 nh{n.x, 0, n.z};
       if (horizontal && nh.sqrMagnitude() > 1e-8f) {
         st.blocked = true;
+        // Another character standing taller than a step is never one: a crowd costs no tries.
+        st.mayStep = st.mayStep || !s.collider->controller_ || s.collider->bounds().max.y <= st.maxTop;
         nh = nh.normalized();
         remaining -= nh * Vector3::Dot(remaining, nh);
       } else {
@@ -305,7 +308,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
   if (walked) {
     MoveState plain = st;
     Vector3 a = slide(c, horiz, plain, true);
-    if (plain.blocked && stepOffset > 0 && (wasGrounded || motion.y <= 0)) {
+    if (plain.mayStep && stepOffset > 0 && (wasGrounded || motion.y <= 0)) {
       // Step up: rise, walk, come down; kept only if it got further and landed on something to
       // stand on.
       MoveState stepped = st;
