@@ -24,6 +24,8 @@ bool LevelScreens::act(const Sight& sight, Hands& hands) {
   }
   showing_ = std::move(now);
   pressed_.clear();
+  // The last quest's end panel closes the road: a person puts the stick down and reads it.
+  if (sight.label("Title") == kRoadsEnd) up = true;
   if (!up) return false;
 
   hands.relax();

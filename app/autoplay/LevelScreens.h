@@ -2,7 +2,8 @@
 // The screens around play in a level, read by the words on their buttons: the briefing's Start,
 // the result's Next, the revive offer, the failure's Retry and the pause panel's Resume. Each
 // button is pressed once it has been on screen for a person's moment; the result is looked at
-// a little longer, the revive is tried by video before it is refused.
+// a little longer, the revive is tried by video before it is refused. The end panel after the
+// last quest is only read.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace sx {
 class LevelScreens {
 public:
   using Rule = PressRule;
+  // The title of the panel after the last quest, where play stops.
+  static constexpr const char* kRoadsEnd = "The city is yours!";
   // In order of preference when several are on screen.
   static const std::vector<Rule>& rules();
 

@@ -6,6 +6,7 @@
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/UprightCapsules.h"
 
 namespace sx {
 
@@ -91,6 +92,22 @@ int CharacterController::shapeParams(float* out) const {
   return 5;
 }
 
+namespace {
+// A capsule standing upright or a sphere, unscaled.
+bool uprightCapsule(const btCollisionShape& shape, const btTransform& at, UprightCapsule& out) {
+  if (shape.getLocalScaling() != btVector3(1, 1, 1)) return false;
+  if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    out = {toSx(at.getOrigin()), 0, float(static_cast<const btSphereShape&>(shape).getRadius())};
+    return true;
+  }
+  if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+  const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+  if (capsule.getUpAxis() != 1 || at.getBasis().getColumn(1).y() < 1 - 1e-6f) return false;
+  out = {toSx(at.getOrigin()), float(capsule.getHalfHeight()), float(capsule.getRadius())};
+  return true;
+}
+}  // namespace
+
 CharacterController::Sweep CharacterController::sweep(Vector3 from, Vector3 to) const {
   Sweep out;
   Vector3 delta = to - from;
@@ -101,17 +118,20 @@ CharacterController::Sweep CharacterController::sweep(Vector3 from, Vector3 to) 
     Sweep* out;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      consider(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1, n, r.m_hitPointLocal, r.m_hitFraction);
+      return m_closestHitFraction;
+    }
+    void consider(const btCollisionObject* o, int triangle, btVector3 n, btVector3 point, btScalar fraction) {
       // Touching something while moving along it or away from it: not in the way.
-      if (n.dot(dir) > -1e-3f || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-      Collider* c = PhysicsWorld::colliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-      if (!c || c->transform()->isChildOf(root)) return m_closestHitFraction;  // its own parts
-      m_closestHitFraction = r.m_hitFraction;
+      if (n.dot(dir) > -1e-3f || fraction >= m_closestHitFraction) return;
+      Collider* c = PhysicsWorld::colliderOf(o, triangle);
+      if (!c || c->transform()->isChildOf(root)) return;  // its own parts
+      m_closestHitFraction = fraction;
       out->hit = true;
-      out->fraction = float(r.m_hitFraction);
+      out->fraction = float(fraction);
       out->normal = toSx(n).normalized();
-      out->point = toSx(r.m_hitPointLocal);
+      out->point = toSx(point);
       out->collider = c;
-      return r.m_hitFraction;
     }
   } cb;
   cb.root = transform();
@@ -120,19 +140,29 @@ CharacterController::Sweep CharacterController::sweep(Vector3 from, Vector3 to) 
   // Bullet's own sweep walks the broadphase as a fat ray and tests whatever the loose boxes
   // touch, the ground under every step included. The capsule's exact box over the move is
   // tighter: what lies outside it can at most be grazed side-on, which never blocks.
+  // Another upright capsule (another character, mostly) is met in closed form.
   struct Candidates : btBroadphaseAabbCallback {
     const btConvexShape* cast;
     const btCollisionObject* self;
     btTransform from, to;
     btVector3 min, max;
     Callback* cb;
+    bool upright;
+    UprightCapsule me;
+    Vector3 motion;
     bool process(const btBroadphaseProxy* p) override {
       auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
       if (o == self || o->getUserIndex() != kTag || !o->hasContactResponse()) return true;
+      const btCollisionShape* shape = o->getCollisionShape();
       btVector3 omin, omax;
-      o->getCollisionShape()->getAabb(o->getWorldTransform(), omin, omax);
+      shape->getAabb(o->getWorldTransform(), omin, omax);
       if (!TestAabbAgainstAabb2(min, max, omin, omax)) return true;
-      btCollisionWorld::objectQuerySingle(cast, from, to, o, o->getCollisionShape(), o->getWorldTransform(), *cb, 0);
+      UprightCapsule other;
+      if (upright && uprightCapsule(*shape, o->getWorldTransform(), other)) {
+        if (auto hit = sweepUpright(me, motion, other)) cb->consider(o, -1, toBt(hit->normal), toBt(hit->point), hit->fraction);
+        return true;
+      }
+      btCollisionWorld::objectQuerySingle(cast, from, to, o, shape, o->getWorldTransform(), *cb, 0);
       return true;
     }
   } near;
@@ -141,6 +171,8 @@ CharacterController::Sweep CharacterController::sweep(Vector3 from, Vector3 to) 
   near.from = toBt(from, {});
   near.to = toBt(to, {});
   near.cb = &cb;
+  near.upright = uprightCapsule(*shape_, near.from, near.me);
+  near.motion = delta;
   btVector3 min2, max2;
   near.cast->getAabb(near.from, near.min, near.max);
   near.cast->getAabb(near.to, min2, max2);
