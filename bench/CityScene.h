@@ -19,6 +19,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/StatusC.h"
+#include "game/play/QuestManager.h"
 
 namespace sx::bench {
 
@@ -57,6 +58,12 @@ struct CityLevel {
   void startQuest() {
     for (int i = 0; i < 200; ++i) step();
     UISystem::of(*engine).clickPath("MainCanvas/InstructionPanel/Start");
+  }
+  // Soldiers the creature walks into die whatever their health, and a won quest untags the
+  // creature and stands every enemy down: the quest asks for more kills than can happen.
+  void keepQuestGoing() {
+    if (auto* quest = engine->findObjectOfType<QuestManager>())
+      for (int& kills : quest->EnemyKillInLevel) kills = 1000000;
   }
   // Crates in a block off the streets until the level holds `count` props.
   void fillProps(int count) {
@@ -100,8 +107,12 @@ struct City : CityLevel {
       bites += press;
     });
     startQuest();
+    keepQuestGoing();
 
-    Vector3 rex = engine->find("Player")->transform()->position();
+    GameObject* creature = engine->find("Player");
+    if (!creature) return;
+    if (auto* s = creature->getComponent<StatusC>()) s->immortal = true;  // the soldiers shoot back
+    Vector3 rex = creature->transform()->position();
     GameObject* soldier = engine->loadPrefab("Level/Soldier");
     for (int i = 0; i < kSoldiers; ++i) {
       // A ring of rings round the creature, out of reach of its body, inside the bites' reach.
@@ -119,7 +130,8 @@ struct City : CityLevel {
     }
     fillProps(kProps);
     for (int i = 0; i < 240; ++i) step();
-    ok = engine->find("Player") && engine->findGameObjectsWithTag("Props").size() >= size_t(kProps);
+    GameObject* player = engine->find("Player");
+    ok = player && player->compareTag("Player") && engine->findGameObjectsWithTag("Props").size() >= size_t(kProps);
   }
 };
 

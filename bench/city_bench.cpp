@@ -48,6 +48,7 @@ void run(benchmark::State& state, bool biting) {
   state.counters["soldiers"] = bench::kSoldiers;
   state.counters["props"] = double(city.engine->findGameObjectsWithTag("Props").size());
   state.counters["objects"] = double(city.engine->sceneObjects().size());
+  if (GameObject* p = city.engine->find("Player")) state.counters["creature_tagged"] = p->compareTag("Player");
 }
 
 void BM_CityFrameWalking(benchmark::State& state) { run(state, false); }

@@ -16,7 +16,6 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UISystem.h"
 #include "game/combat/StatusC.h"
-#include "game/play/QuestManager.h"
 #include "game/world/ai/AIsetC.h"
 #include "game/world/ai/TargetIndex.h"
 
@@ -44,10 +43,7 @@ struct Fight : bench::CityLevel {
     GameObject* player = engine->find("Player");
     if (!player) return;
     if (auto* s = player->getComponent<StatusC>()) s->immortal = true;  // the fight goes on
-    // Soldiers the creature walks into die whatever their health; a won quest would untag the
-    // creature and stand every enemy down, so this quest asks for more than can die.
-    if (auto* quest = engine->findObjectOfType<QuestManager>())
-      for (int& kills : quest->EnemyKillInLevel) kills = 1000000;
+    keepQuestGoing();
     Vector3 rex = player->transform()->position();
     const char* kinds[] = {"Level/Soldier", "Level/Robo", "Level/Ogre"};
     for (int i = 0; i < kEnemies; ++i) {

@@ -181,7 +181,7 @@ void AIsetC::fleeCheck() {
   if (!player || !player->compareTag("Player") || !player->activeInHierarchy() || player->destroyQueued()) {
     const float now = float(engine().time().time());
     player = nullptr;
-    if (!gos || now - playerRetry_ >= kPlayerRetry) {
+    if (playerRetry_ < 0 || now - playerRetry_ >= kPlayerRetry) {
       playerRetry_ = now;
       player = engine().findWithTag("Player");
     }
