@@ -83,7 +83,7 @@ void AIfriendC::Start() {
   if (GameObject* p = e.findWithTag("Player")) Mate = p->transform();
   if (GameObject* enemy = e.findWithTag("Enemy")) followTarget = enemy->transform();
   gameObject()->tag = "Ally";
-  Quest = e.findObjectOfType<QuestManager>();
+  Quest = QuestManager::of(e);
   animator = getComponent<Animator>();
   if (!mainModel) mainModel = gameObject();
   StatusC* s = status();

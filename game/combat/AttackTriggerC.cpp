@@ -127,7 +127,7 @@ void AttackTriggerC::Awake() {
     s->useMotivar = useMotivar;
   }
   self->tag = "Player";
-  QM = engine().findObjectOfType<QuestManager>();
+  QM = QuestManager::of(engine());
   if (!gameplay) gameplay = getComponent<GamePlay>();
 
   if (!Maincam && MaincamPrefab)

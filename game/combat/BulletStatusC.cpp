@@ -68,7 +68,7 @@ void BulletStatusC::Setting(int atk, int matk, std::string tag, GameObject* shoo
 
 void BulletStatusC::Start() {
   variance = std::clamp(variance, 1, 100);
-  Quest = engine().findObjectOfType<QuestManager>();
+  Quest = QuestManager::of(engine());
   if (CastEffect) engine().instantiatePooled(*CastEffect, transform()->position(), CastEffect.rotation());
 }
 

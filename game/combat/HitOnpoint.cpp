@@ -79,7 +79,7 @@ void HitOnpoint::Awake() {
 }
 
 void HitOnpoint::Start() {
-  if (!QM) QM = engine().findObjectOfType<QuestManager>();
+  if (!QM) QM = QuestManager::of(engine());
   AttackLeft = engine().prefs().getIntInRange(pref::S_Atk.name, pref::S_Atk.fallback, 0, kMaxStored);
   showCount();
 }

@@ -106,7 +106,7 @@ bool killCountsForQuest(int quest, std::string_view name) {
 
 void StatusC::Start() {
   CalculateStatus();
-  Quest = engine().findObjectOfType<QuestManager>();
+  Quest = QuestManager::of(engine());
   manager = engine().findObjectOfType<GamePlay>();
   player = engine().findWithTag("Player");
 }

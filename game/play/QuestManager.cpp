@@ -124,6 +124,12 @@ size_t utf8Length(unsigned char c) {
 
 void QuestManager::Awake() { ins = this; }
 
+QuestManager* QuestManager::of(Engine& engine) {
+  QuestManager* q = ins.get();
+  if (q && &q->engine() == &engine && q->isActiveAndEnabled() && !q->destroyQueued()) return q;
+  return engine.findObjectOfType<QuestManager>();
+}
+
 void QuestManager::Start() {
   ins = this;
   checkQuestLists();

@@ -48,6 +48,10 @@ public:
 
   // The driver of the loaded level scene.
   static inline Ref<QuestManager> ins;
+  // The scene's quest driver: the one that woke last when it is of this engine and standing,
+  // otherwise the first found. Spawned volumes and characters ask on every start, so the usual
+  // answer costs no walk over the scene.
+  static QuestManager* of(Engine& engine);
 
   static void describe(Describe<QuestManager>& d);
 

@@ -24,7 +24,7 @@ void spawnEnemy::validate(const spawnEnemy& c, LoadContext& ctx) {
 }
 
 void spawnEnemy::Start() {
-  questManager = QuestManager::ins ? QuestManager::ins : Ref<QuestManager>(engine().findObjectOfType<QuestManager>());
+  questManager = QuestManager::of(engine());
   stopEnemy = false;
   invokeRepeating("Spawn", spawnTime, spawnTime);
 }

@@ -44,7 +44,7 @@ void VehicleHealth::Start() {
     }
     shaker->setEnabled(false);
   }
-  if (!QM) QM = engine().findObjectOfType<QuestManager>();
+  if (!QM) QM = QuestManager::of(engine());
   if (!QM) QM = QuestManager::ins;
   if (PointingTarget)
     if (auto* s = PointingTarget->getComponent<AudioSource>()) source = s;
