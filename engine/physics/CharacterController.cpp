@@ -93,6 +93,10 @@ int CharacterController::shapeParams(float* out) const {
 }
 
 namespace {
+bool isIdentity(const btMatrix3x3& m) {
+  return m.getRow(0) == btVector3(1, 0, 0) && m.getRow(1) == btVector3(0, 1, 0) && m.getRow(2) == btVector3(0, 0, 1);
+}
+
 // A capsule standing upright or a sphere, unscaled.
 bool uprightCapsule(const btCollisionShape& shape, const btTransform& at, UprightCapsule& out) {
   if (shape.getLocalScaling() != btVector3(1, 1, 1)) return false;
@@ -161,6 +165,15 @@ CharacterController::Sweep CharacterController::sweep(Vector3 from, Vector3 to) 
       if (upright && uprightCapsule(*shape, o->getWorldTransform(), other)) {
         if (auto hit = sweepUpright(me, motion, other)) cb->consider(o, -1, toBt(hit->normal), toBt(hit->point), hit->fraction);
         return true;
+      }
+      // Coming down on the ground or a roof, mostly: a flat box top under the capsule.
+      if (upright && motion.x == 0 && motion.z == 0 && shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+          shape->getLocalScaling() == btVector3(1, 1, 1) && isIdentity(o->getWorldTransform().getBasis())) {
+        bool applies = false;
+        Vector3 half = toSx(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+        auto hit = dropOntoBox(me, -motion.y, toSx(o->getWorldTransform().getOrigin()), half, applies);
+        if (hit) cb->consider(o, -1, toBt(hit->normal), toBt(hit->point), hit->fraction);
+        if (applies) return true;
       }
       btCollisionWorld::objectQuerySingle(cast, from, to, o, shape, o->getWorldTransform(), *cb, 0);
       return true;

@@ -61,4 +61,11 @@ std::optional<CapsuleContact> sweepUpright(const UprightCapsule& a, Vector3 d, c
   return CapsuleContact{*hit, normal, Vector3{b.centre.x, segmentY, b.centre.z} + normal * b.radius};
 }
 
+std::optional<CapsuleContact> dropOntoBox(const UprightCapsule& a, float drop, Vector3 c, Vector3 h, bool& applies) {
+  const float top = c.y + h.y, bottom = a.centre.y - a.halfSegment - a.radius;
+  applies = drop > 0 && bottom >= top && std::fabs(a.centre.x - c.x) < h.x && std::fabs(a.centre.z - c.z) < h.z;
+  if (!applies || bottom - top > drop) return std::nullopt;
+  return CapsuleContact{(bottom - top) / drop, Vector3::up(), Vector3{a.centre.x, top, a.centre.z}};
+}
+
 }  // namespace sx

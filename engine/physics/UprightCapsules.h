@@ -24,4 +24,10 @@ struct CapsuleContact {
 // The first contact of `moving` going by `motion` with `still`, or none within the move.
 std::optional<CapsuleContact> sweepUpright(const UprightCapsule& moving, Vector3 motion, const UprightCapsule& still);
 
+// Dropping straight down by `drop` (> 0) onto an unrotated box with these half extents, while
+// the capsule's lowest point is over the box's top face and not below it: that point meets the
+// face first. Empty when the case does not apply (`applies` false) or the drop ends short.
+std::optional<CapsuleContact> dropOntoBox(const UprightCapsule& moving, float drop, Vector3 boxCentre, Vector3 halfExtents,
+                                          bool& applies);
+
 }  // namespace sx

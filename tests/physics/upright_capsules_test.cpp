@@ -22,13 +22,20 @@ struct Cast {
   Vector3 normal, point;
 };
 
+Cast bulletCast(const UprightCapsule& moving, Vector3 motion, const btCollisionShape& other, Vector3 at);
+
 Cast bulletCast(const UprightCapsule& moving, Vector3 motion, const UprightCapsule& still) {
-  auto cast = shapeOf(moving), other = shapeOf(still);
+  auto other = shapeOf(still);
+  return bulletCast(moving, motion, *other, still.centre);
+}
+
+Cast bulletCast(const UprightCapsule& moving, Vector3 motion, const btCollisionShape& otherShape, Vector3 otherAt) {
+  auto cast = shapeOf(moving);
   btCollisionObject object;
-  object.setCollisionShape(other.get());
+  object.setCollisionShape(const_cast<btCollisionShape*>(&otherShape));
   btTransform at;
   at.setIdentity();
-  at.setOrigin({still.centre.x, still.centre.y, still.centre.z});
+  at.setOrigin({otherAt.x, otherAt.y, otherAt.z});
   object.setWorldTransform(at);
   btTransform from, to;
   from.setIdentity();
@@ -37,7 +44,7 @@ Cast bulletCast(const UprightCapsule& moving, Vector3 motion, const UprightCapsu
   Vector3 end = moving.centre + motion;
   to.setOrigin({end.x, end.y, end.z});
   btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
-  btCollisionWorld::objectQuerySingle(cast.get(), from, to, &object, other.get(), at, cb, 0);
+  btCollisionWorld::objectQuerySingle(cast.get(), from, to, &object, &otherShape, at, cb, 0);
   Cast out;
   out.hit = cb.hasHit();
   if (out.hit) {
@@ -106,6 +113,37 @@ TEST(UprightCapsules, OverlappingAtTheStartMeetAtOnceAndPushApart) {
   auto same = sweepUpright({{0, 1, 0}, 0.5f, 0.5f}, {1, 0, 0}, {{0, 1, 0}, 0.5f, 0.5f});
   ASSERT_TRUE(same.has_value());
   EXPECT_NEAR(same->normal.x, -1.0f, 1e-5f);
+}
+
+TEST(UprightCapsules, DropOntoABoxTopWhereBulletsConvexCastLands) {
+  const Vector3 centre{0, -0.5f, 0}, half{20, 0.5f, 20};
+  btBoxShape ground({half.x, half.y, half.z});
+  struct Case {
+    const char* what;
+    UprightCapsule moving;
+    float drop;
+    bool applies, hits;
+  } cases[] = {
+      {"standing a hair above the ground", {{3, 1.01f, -2}, 0.5f, 0.5f}, 0.3f, true, true},
+      {"falling from a height", {{-7, 6, 11}, 1.0f, 0.8f}, 8, true, true},
+      {"a sphere landing", {{0.5f, 2, 0.5f}, 0, 0.4f}, 2, true, true},
+      {"still falling at the end of the move", {{0, 5, 0}, 0.5f, 0.5f}, 1, true, false},
+      {"over the edge: left to the general cast", {{20.2f, 3, 0}, 0.5f, 0.5f}, 5, false, false},
+      {"already sunk in: left to the general cast", {{0, 0.9f, 0}, 0.5f, 0.5f}, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool applies = false;
+    auto got = dropOntoBox(c.moving, c.drop, centre, half, applies);
+    EXPECT_EQ(applies, c.applies);
+    EXPECT_EQ(got.has_value(), c.hits);
+    if (!got) continue;
+    Cast want = bulletCast(c.moving, {0, -c.drop, 0}, ground, centre);
+    ASSERT_TRUE(want.hit);
+    EXPECT_NEAR(got->fraction * c.drop, want.fraction * c.drop, 0.01f);
+    EXPECT_GT(Vector3::Dot(got->normal, want.normal), 0.999f);
+    EXPECT_NEAR((got->point - want.point).magnitude(), 0, 0.02f);
+  }
 }
 
 }  // namespace
