@@ -89,7 +89,9 @@ void AudioSystem::stop(uint32_t id) {
 }
 
 void AudioSystem::stopSource(ObjectId source) {
-  std::vector<Voice> stopped;
+  // Kept between calls: a sound cut short on every pooled copy's return needs no new list.
+  std::vector<Voice> stopped = std::move(stopped_);
+  stopped.clear();
   {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < voices_.size();) {
@@ -102,6 +104,8 @@ void AudioSystem::stopSource(ObjectId source) {
     }
   }
   for (auto& v : stopped) backend_->stop(v);
+  stopped.clear();
+  stopped_ = std::move(stopped);
 }
 
 void AudioSystem::pauseSource(ObjectId source, bool paused) {

@@ -123,6 +123,7 @@ private:
   mutable std::mutex mutex_;  // voices and listener, shared with a device thread
   std::vector<Voice> voices_;
   std::vector<Voice> finished_;  // removeFinished's list, kept so a sound's end costs no allocation
+  std::vector<Voice> stopped_;   // stopSource's, for the same reason
   uint32_t nextId_ = 1;
   float listenerVolume_ = 1;
   bool listenerPaused_ = false;

@@ -33,6 +33,9 @@ public:
   void echoTo(std::FILE* stream) { echo_ = stream; }
   // Keep at most this many lines in memory (oldest dropped); 0 = unlimited.
   void setCapacity(size_t lines) { capacity_ = lines; }
+  // What the game keeps: enough to read back a while of play; a full log writes into the
+  // storage of the line it drops.
+  static constexpr size_t kLinesKeptInPlay = 2048;
 
 private:
   std::vector<LogLine> lines_;

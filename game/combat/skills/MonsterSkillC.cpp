@@ -47,7 +47,8 @@ Routine MonsterSkillC::UseSkill() {
   onSkill = true;
   const SkillSetting& chosen = skillSet[c];
   if (chosen.castEffect && mainModel)
-    eff = instantiate(chosen.castEffect, mainModel->transform()->position(), mainModel->transform()->rotation(), transform());
+    eff = engine().instantiatePooled(chosen.castEffect, mainModel->transform()->position(),
+                                     mainModel->transform()->rotation(), transform());
   if (auto* ai = getComponent<AIsetC>())
     ai->ActivateSkill(chosen.skillPrefab, chosen.castTime, chosen.delayTime, chosen.skillAnimation, skillMinDistance,
                       skillMaxDistance);

@@ -273,7 +273,7 @@ void AIsetC::checkDistance() {
 
 void AIsetC::spawnAttack(const Template& prefab, const char* what) {
   if (!prefab) {
-    engine().log().warning(std::string("Please assign ") + what, gameObject()->path());
+    engine().log().warning(std::string("Please assign ") + what, gameObject()->logPath());
     return;
   }
   Transform* at = attackPoint ? attackPoint.get() : transform();

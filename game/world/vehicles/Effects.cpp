@@ -32,7 +32,25 @@ void EffectPuff::Start() {
   startScale_ = transform()->localScale();
   renderer_ = getComponent<MeshRenderer>();
   if (renderer_) startColor_ = renderer_->color;
-  if (lifetime > 0) engine().destroy(gameObject(), lifetime);
+  if (lifetime > 0) startRoutine(expire());
+}
+
+void EffectPuff::OnReuse() { age_ = 0; }
+
+Routine EffectPuff::expire() {
+  co_await seconds(lifetime);
+  GameObject* root = transform()->root()->gameObject();
+  if (root == gameObject()) {
+    engine().destroy(gameObject());
+    co_return;
+  }
+  // A puff inside an effect hides, and an effect that is only its puffs goes with the last one:
+  // the copy stays whole, so a pooled effect can be used again.
+  gameObject()->setActive(false);
+  if (root->components().size() > 1) co_return;  // more than a transform: it lives on its own terms
+  puffsScratch_.clear();
+  root->getComponentsInChildren(puffsScratch_);  // the ones still showing
+  if (puffsScratch_.empty()) engine().destroy(root);
 }
 
 void EffectPuff::Update() {
