@@ -30,7 +30,6 @@ void AudioSource::Play() {
   v.pitch = pitch;
   v.loop = loop;
   v.source = id();
-  v.sourcePath = gameObject()->path();
   v.position = transform()->position();
   v.cursor = double(startAt_) * clip->rate;
   startAt_ = 0;
@@ -69,7 +68,6 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> c, float volumeSc
   v.pitch = pitch;
   v.oneShot = true;
   v.source = id();
-  v.sourcePath = gameObject()->path();
   v.position = transform()->position();
   AudioSystem::of(engine()).play(std::move(v));
 }

@@ -7,9 +7,37 @@
 
 namespace sx {
 
+RecordingBackend::RecordingBackend() {
+  constexpr size_t kUsualLength = 48;  // a clip's name or an object's path, mostly
+  plays.reserve(kKept);
+  spare_.resize(kKept);
+  for (Play& p : spare_) {
+    p.clip.reserve(kUsualLength);
+    p.source.reserve(kUsualLength);
+  }
+}
+
 void RecordingBackend::play(const Voice& v) {
-  plays.push_back(Play{v.clip ? v.clip->name : std::string(), v.volume, v.pitch, v.loop, v.oneShot, v.frame,
-                       v.sourcePath, v.position});
+  if (plays.size() >= kKept) {
+    std::rotate(plays.begin(), plays.begin() + 1, plays.end());
+  } else if (!spare_.empty()) {
+    plays.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+  } else {
+    plays.emplace_back();
+  }
+  Play& p = plays.back();
+  if (v.clip) p.clip.assign(v.clip->name);
+  else p.clip.clear();
+  p.volume = v.volume;
+  p.pitch = v.pitch;
+  p.loop = v.loop;
+  p.oneShot = v.oneShot;
+  p.frame = v.frame;
+  p.position = v.position;
+  // The source's object as it is named now, while it plays.
+  if (auto* source = dynamic_cast<const Component*>(Object::find(v.source))) source->gameObject()->pathInto(p.source);
+  else p.source.clear();
 }
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<RecordingBackend>()) {}

@@ -557,9 +557,14 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::findGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> v;
-  for (auto& o : objects_)
-    if (o && !o->destroyQueued_ && o->tag == tag && o->activeInHierarchy()) v.push_back(o.get());
+  findGameObjectsWithTag(tag, v);
   return v;
+}
+
+void Engine::findGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
+  for (auto& o : objects_)
+    if (o && !o->destroyQueued_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
 }
 
 std::vector<GameObject*> Engine::sceneObjects() const {

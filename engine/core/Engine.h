@@ -112,6 +112,9 @@ public:
   GameObject* find(std::string_view nameOrPath) const;
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+  // The same into a list the caller keeps (cleared first), so a lookup made in play allocates
+  // nothing once the list is big enough.
+  void findGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
     for (auto& o : objects_)

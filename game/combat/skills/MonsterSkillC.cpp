@@ -22,6 +22,11 @@ void MonsterSkillC::describe(Describe<MonsterSkillC>& d) {
 
 void MonsterSkillC::Start() {
   if (!mainModel) mainModel = gameObject();
+  // A monster casts one skill at a time: a copy of each made now keeps its casts off the heap.
+  for (const SkillSetting& s : skillSet) {
+    engine().reservePooled(s.skillPrefab);
+    engine().reservePooled(s.castEffect);
+  }
   startRoutine(Begin());
 }
 

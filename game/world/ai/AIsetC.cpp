@@ -75,6 +75,7 @@ void AIsetC::Start() {
   gameObject()->tag = "Enemy";
   if (!attackPoint) attackPoint = transform();
   if (!mainModel) mainModel = gameObject();
+  engine().reservePooled(bulletPrefab);  // its first shot or strike, made with it
   if (StatusC* s = status()) {
     s->useMotivar = useMotivar;
     s->mainModel = mainModel;
