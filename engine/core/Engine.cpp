@@ -222,6 +222,7 @@ void Engine::reservePooled(const GameObject& original, size_t copies) {
     std::vector<std::unique_ptr<GameObject>> staged;
     GameObject* root = copyTree(original, nullptr, record->map, record->comps, staged);
     recordPooled(*record, original, root, staged);
+    root->name = original.name + "(Clone)";  // named as it will be, so taking it out needs no room
     for (auto& go : staged) record->parked.push_back(std::move(go));
     record->idle = true;
     pool.idle.push_back(record.get());
