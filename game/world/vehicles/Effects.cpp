@@ -1,6 +1,7 @@
 #include "game/world/vehicles/Effects.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -48,9 +49,12 @@ Routine EffectPuff::expire() {
   // the copy stays whole, so a pooled effect can be used again.
   gameObject()->setActive(false);
   if (root->components().size() > 1) co_return;  // more than a transform: it lives on its own terms
-  puffsScratch_.clear();
-  root->getComponentsInChildren(puffsScratch_);  // the ones still showing
-  if (puffsScratch_.empty()) engine().destroy(root);
+  thread_local std::vector<EffectPuff*> showing;  // one list for every puff: its room is kept
+  showing.clear();
+  root->getComponentsInChildren(showing);
+  const bool last = showing.empty();
+  showing.clear();
+  if (last) engine().destroy(root);
 }
 
 void EffectPuff::Update() {

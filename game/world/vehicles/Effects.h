@@ -8,8 +8,6 @@
 // TargetMarker: the arrow hovering over a quest's target; it bobs and turns so the eye finds it.
 // Once shown (its quest has begun) it becomes its building's PointingTarget, so the collapse
 // counts for that quest only and plays the marker's sound.
-#include <vector>
-
 #include "engine/core/GameObject.h"
 
 namespace sx {
@@ -39,7 +37,6 @@ private:
   Vector3 startScale_;
   Color startColor_;
   Ref<MeshRenderer> renderer_;
-  std::vector<EffectPuff*> puffsScratch_;
 };
 
 class TargetMarker : public Behaviour {
