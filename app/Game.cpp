@@ -31,8 +31,6 @@
 
 namespace sx {
 
-constexpr size_t kLogLinesKept = 2048;
-
 void installModules(Engine& engine) {
   if (!engine.module<UISystem>()) engine.addModule<UISystem>(engine);
 }
@@ -174,7 +172,7 @@ int runGame(const std::vector<std::string>& args) {
     else std::fprintf(stderr, "%s\n", line.text.c_str());
   }
   // Every line is echoed as it comes; memory keeps only the recent ones for the whole session.
-  engine.log().setCapacity(kLogLinesKept);
+  engine.log().setCapacity(Log::kLinesKeptInPlay);
   if (!engine.contentError().empty()) {
     std::fprintf(stderr, "stomrax: %s\n", engine.contentError().c_str());
     return kContentError;

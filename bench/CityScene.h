@@ -42,6 +42,7 @@ struct CityLevel {
     c.dataDir = data;
     c.headless = true;
     engine = std::make_unique<Engine>(c);
+    engine->log().setCapacity(Log::kLinesKeptInPlay);  // as the game keeps it
     UISystem::of(*engine);
   }
   ~CityLevel() {

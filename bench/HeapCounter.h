@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -16,13 +17,38 @@ inline std::atomic<bool> traceAllocations{false};
 
 inline void traceAllocation(std::size_t n) {
   traceAllocations = false;  // backtrace may allocate once
-  void* frames[20];
-  int depth = backtrace(frames, 20);
+  void* frames[32];
+  int depth = backtrace(frames, 32);
   char line[48];
   int len = __builtin_snprintf(line, sizeof line, "-- alloc %zu bytes\n", n);
   if (len > 0) (void)!write(2, line, size_t(len));
   backtrace_symbols_fd(frames, depth, 2);
   traceAllocations = true;
+}
+
+// STOMRAX_HEAP_TRACE=N: the call stack of every allocation in N frames, after
+// STOMRAX_HEAP_TRACE_AFTER more frames (default 0) for what only warming up allocates. Called
+// once the benchmark has set up, with what steps one frame; does nothing when the switch is unset.
+// Google Benchmark runs a benchmark several times to choose its length: only the first traces.
+template <class Step>
+void traceFramesIfAsked(const char* what, Step&& step) {
+  const char* trace = std::getenv("STOMRAX_HEAP_TRACE");
+  static const char* traced[8] = {};
+  if (!trace) return;
+  for (const char*& t : traced) {
+    if (t && __builtin_strcmp(t, what) == 0) return;
+    if (!t) {
+      t = what;
+      break;
+    }
+  }
+  const int frames = std::atoi(trace);
+  const char* after = std::getenv("STOMRAX_HEAP_TRACE_AFTER");
+  for (int i = 0, n = after ? std::atoi(after) : 0; i < n; ++i) step();
+  std::fprintf(stderr, "== %s: %d frames traced\n", what, frames);
+  traceAllocations = true;
+  for (int i = 0; i < frames; ++i) step();
+  traceAllocations = false;
 }
 
 inline void* countedAlloc(std::size_t n) {

@@ -3,9 +3,6 @@
 // three times a second; each with the heap allocations per frame (a steady frame must make none).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "CityScene.h"
 #include "HeapCounter.h"
 
@@ -22,17 +19,7 @@ void run(benchmark::State& state, bool biting) {
   }
   city.biting = biting;
   for (int i = 0; i < 120; ++i) city.step();  // settle into the chosen pace
-  // STOMRAX_HEAP_TRACE=N: the call stack of every allocation in N frames (see HeapCounter.h),
-  // after STOMRAX_HEAP_TRACE_AFTER more frames (default 0) for what only warming up allocates.
-  if (const char* trace = std::getenv("STOMRAX_HEAP_TRACE")) {
-    int frames = std::atoi(trace);
-    const char* after = std::getenv("STOMRAX_HEAP_TRACE_AFTER");
-    for (int i = 0, n = after ? std::atoi(after) : 0; i < n; ++i) city.step();
-    std::fprintf(stderr, "== %s: %d frames traced\n", biting ? "biting" : "walking", frames);
-    bench::traceAllocations = true;
-    for (int i = 0; i < frames; ++i) city.step();
-    bench::traceAllocations = false;
-  }
+  bench::traceFramesIfAsked(biting ? "biting" : "walking", [&] { city.step(); });
   long long before = bench::heapAllocations.load();
   int bitesBefore = city.bites;
   long long frames = 0;

@@ -31,7 +31,7 @@ void CameraShaker::describe(Describe<CameraShaker>& d) {
 
 void CameraShaker::shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime) {
   if (!std::isfinite(magnitude) || !std::isfinite(roughness) || !std::isfinite(fadeInTime) || !std::isfinite(fadeOutTime)) {
-    engine().log().warning("CameraShake: ignored a shake with non-finite values", gameObject()->path());
+    engine().log().warning("CameraShake: ignored a shake with non-finite values", gameObject()->logPath());
     return;
   }
   Shake s{std::max(magnitude, 0.0f), std::max(roughness, 0.0f), std::max(fadeInTime, 0.0f), std::max(fadeOutTime, 0.0f)};

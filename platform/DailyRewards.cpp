@@ -79,7 +79,7 @@ void DailyReward::Start() {
   int64_t today = WallClock::localDay(WallClock::of(engine()).now());
   Stored s = stored();
   if (s.day > today) {
-    engine().log().warning("DailyReward: the last claim is dated after today; counting it as today's", gameObject()->path());
+    engine().log().warning("DailyReward: the last claim is dated after today; counting it as today's", gameObject()->logPath());
     engine().prefs().setInt(key + ".day", int(today));
   }
   if (panel) panel->setActive(claimable() && !rewards.empty());
@@ -97,7 +97,7 @@ void DailyReward::refresh() {
 
 void DailyReward::Claim() {
   if (rewards.empty()) {
-    engine().log().warning("Please assign the daily rewards", gameObject()->path());
+    engine().log().warning("Please assign the daily rewards", gameObject()->logPath());
     return;
   }
   if (!claimable()) return;
@@ -108,7 +108,7 @@ void DailyReward::Claim() {
   p.increaseFunds(currency, pay);
   p.setInt(key + ".day", int(today));
   p.setInt(key + ".streak", streak);
-  engine().log().info("daily reward: " + std::to_string(pay) + " " + currency, gameObject()->path());
+  engine().log().info("daily reward: " + std::to_string(pay) + " " + currency, gameObject()->logPath());
   refresh();
 }
 
@@ -137,7 +137,7 @@ void TimedReward::Start() {
                              gameObject()->path());
       p.setString(key, std::to_string(now));
     } else if (*last > now) {
-      engine().log().warning("TimedReward: the last claim is dated in the future; the timer starts now", gameObject()->path());
+      engine().log().warning("TimedReward: the last claim is dated in the future; the timer starts now", gameObject()->logPath());
       p.setString(key, std::to_string(now));
     }
   }
@@ -170,7 +170,7 @@ void TimedReward::Claim() {
   Prefs& p = engine().prefs();
   p.increaseFunds(currency, reward);
   p.setString(key, std::to_string(WallClock::of(engine()).now()));
-  engine().log().info("timed reward: " + std::to_string(reward) + " " + currency, gameObject()->path());
+  engine().log().info("timed reward: " + std::to_string(reward) + " " + currency, gameObject()->logPath());
   refresh();
 }
 

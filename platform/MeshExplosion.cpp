@@ -94,6 +94,12 @@ MeshExplosion& MeshExplosion::of(Engine& engine) {
 
 void MeshExplosion::Awake() { makePool(); }
 
+void MeshExplosion::Start() {
+  // The level's models are read now, not on the frame the first copy of each shatters.
+  for (MeshRenderer* r : engine().findObjectsOfType<MeshRenderer>(true))
+    if (r->model.get() && !r->transform()->isChildOf(transform())) partsOf(r->model.name);
+}
+
 void MeshExplosion::makePool() {
   if (!pool_.empty()) return;
   physics_ = &engine().physics();

@@ -62,6 +62,7 @@ public:
   int movingCount() const;
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDisable() override;
 

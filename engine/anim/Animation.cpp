@@ -89,7 +89,7 @@ void Animation::stopState(AnimationState& s) {
 
 namespace {
 void warnMissing(Component& c, std::string_view name) {
-  c.engine().log().warning("Animation: no clip \"" + std::string(name) + "\"", c.gameObject()->path());
+  c.engine().log().warning("Animation: no clip \"" + std::string(name) + "\"", c.gameObject()->logPath());
 }
 }  // namespace
 
@@ -249,12 +249,17 @@ void Animation::advance(float dt) {
   }
 
   if (events_.empty()) return;
-  std::vector<const AnimationEvent*> due;
+  // The two lists trade places, so events found while these are sent have room, and neither
+  // list needs new room once both are big enough.
+  std::vector<const AnimationEvent*> due = std::move(spareEvents_);
+  due.clear();
   due.swap(events_);
   GameObject* go = gameObject();
   for (const AnimationEvent* e : due)
     if (go->sendMessage(e->call, e->arg) == 0)
-      engine().log().warning("animation event " + e->call + " has no receiver", go->path());
+      engine().log().warning("animation event " + e->call + " has no receiver", go->logPath());
+  due.clear();
+  if (due.capacity() > spareEvents_.capacity()) spareEvents_ = std::move(due);
 }
 
 void Animation::Start() {

@@ -109,6 +109,7 @@ private:
   std::vector<int> layers_;
   std::vector<AnimationState*> ending_;
   std::vector<const AnimationEvent*> events_;
+  std::vector<const AnimationEvent*> spareEvents_;  // the room of the list last sent
 };
 
 }  // namespace sx

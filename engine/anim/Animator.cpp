@@ -125,7 +125,7 @@ bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
     startTransition(layers_[size_t(l)], built_->layers[size_t(l)], s, 0, std::isfinite(normalizedTime) ? normalizedTime : 0);
     return true;
   }
-  engine().log().warning("Animator.Play: no state \"" + std::string(state) + "\"", gameObject()->path());
+  engine().log().warning("Animator.Play: no state \"" + std::string(state) + "\"", gameObject()->logPath());
   return false;
 }
 
@@ -139,7 +139,7 @@ bool Animator::CrossFade(std::string_view state, float duration, int layer, floa
                     std::isfinite(normalizedTime) ? normalizedTime : 0);
     return true;
   }
-  engine().log().warning("Animator.CrossFade: no state \"" + std::string(state) + "\"", gameObject()->path());
+  engine().log().warning("Animator.CrossFade: no state \"" + std::string(state) + "\"", gameObject()->logPath());
   return false;
 }
 
@@ -284,12 +284,17 @@ void Animator::advance(float dt) {
   rig_.apply();
 
   if (events_.empty()) return;
-  std::vector<const AnimationEvent*> due;
+  // The two lists trade places, so events found while these are sent have room, and neither
+  // list needs new room once both are big enough.
+  std::vector<const AnimationEvent*> due = std::move(spareEvents_);
+  due.clear();
   due.swap(events_);
   GameObject* go = gameObject();
   for (const AnimationEvent* e : due)
     if (go->sendMessage(e->call, e->arg) == 0)
-      engine().log().warning("animation event " + e->call + " has no receiver", go->path());
+      engine().log().warning("animation event " + e->call + " has no receiver", go->logPath());
+  due.clear();
+  if (due.capacity() > spareEvents_.capacity()) spareEvents_ = std::move(due);
 }
 
 void Animator::Update() {

@@ -109,6 +109,7 @@ private:
   PoseRig rig_;
   std::set<std::string, std::less<>> warned_;
   std::vector<const AnimationEvent*> events_;
+  std::vector<const AnimationEvent*> spareEvents_;  // the room of the list last sent
 };
 
 }  // namespace sx

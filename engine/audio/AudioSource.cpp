@@ -19,7 +19,7 @@ float AudioSource::effectiveVolume() const {
 void AudioSource::Play() {
   if (!clip) return;
   if (!isActiveAndEnabled()) {
-    engine().log().warning("Can not play a disabled audio source", gameObject()->path());
+    engine().log().warning("Can not play a disabled audio source", gameObject()->logPath());
     return;
   }
   AudioSystem& audio = AudioSystem::of(engine());
@@ -30,7 +30,6 @@ void AudioSource::Play() {
   v.pitch = pitch;
   v.loop = loop;
   v.source = id();
-  v.sourcePath = gameObject()->path();
   v.position = transform()->position();
   v.cursor = double(startAt_) * clip->rate;
   startAt_ = 0;
@@ -55,11 +54,11 @@ void AudioSource::PlayOneShot(const Asset<AudioClip>& c, float volumeScale) { Pl
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> c, float volumeScale) {
   if (!c) {
-    engine().log().warning("PlayOneShot was called with no clip", gameObject()->path());
+    engine().log().warning("PlayOneShot was called with no clip", gameObject()->logPath());
     return;
   }
   if (!isActiveAndEnabled()) {
-    engine().log().warning("Can not play a disabled audio source", gameObject()->path());
+    engine().log().warning("Can not play a disabled audio source", gameObject()->logPath());
     return;
   }
   Voice v;
@@ -69,7 +68,6 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> c, float volumeSc
   v.pitch = pitch;
   v.oneShot = true;
   v.source = id();
-  v.sourcePath = gameObject()->path();
   v.position = transform()->position();
   AudioSystem::of(engine()).play(std::move(v));
 }
@@ -78,7 +76,7 @@ void AudioSource::PlayOneShotNamed(std::string soundName) {
   std::string err;
   auto c = engine().loadAsset<AudioClip>(soundName, &err);
   if (!c) {
-    engine().log().error("PlayOneShot: " + err, gameObject()->path());
+    engine().log().error("PlayOneShot: " + err, gameObject()->logPath());
     return;
   }
   PlayOneShot(std::move(c));

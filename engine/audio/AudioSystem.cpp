@@ -7,9 +7,37 @@
 
 namespace sx {
 
+RecordingBackend::RecordingBackend() {
+  constexpr size_t kUsualLength = 48;  // a clip's name or an object's path, mostly
+  plays.reserve(kKept);
+  spare_.resize(kKept);
+  for (Play& p : spare_) {
+    p.clip.reserve(kUsualLength);
+    p.source.reserve(kUsualLength);
+  }
+}
+
 void RecordingBackend::play(const Voice& v) {
-  plays.push_back(Play{v.clip ? v.clip->name : std::string(), v.volume, v.pitch, v.loop, v.oneShot, v.frame,
-                       v.sourcePath, v.position});
+  if (plays.size() >= kKept) {
+    std::rotate(plays.begin(), plays.begin() + 1, plays.end());
+  } else if (!spare_.empty()) {
+    plays.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+  } else {
+    plays.emplace_back();
+  }
+  Play& p = plays.back();
+  if (v.clip) p.clip.assign(v.clip->name);
+  else p.clip.clear();
+  p.volume = v.volume;
+  p.pitch = v.pitch;
+  p.loop = v.loop;
+  p.oneShot = v.oneShot;
+  p.frame = v.frame;
+  p.position = v.position;
+  // The source's object as it is named now, while it plays.
+  if (auto* source = dynamic_cast<const Component*>(Object::find(v.source))) source->gameObject()->pathInto(p.source);
+  else p.source.clear();
 }
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<RecordingBackend>()) {}
@@ -89,7 +117,9 @@ void AudioSystem::stop(uint32_t id) {
 }
 
 void AudioSystem::stopSource(ObjectId source) {
-  std::vector<Voice> stopped;
+  // Kept between calls: a sound cut short on every pooled copy's return needs no new list.
+  std::vector<Voice> stopped = std::move(stopped_);
+  stopped.clear();
   {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < voices_.size();) {
@@ -102,6 +132,8 @@ void AudioSystem::stopSource(ObjectId source) {
     }
   }
   for (auto& v : stopped) backend_->stop(v);
+  stopped.clear();
+  stopped_ = std::move(stopped);
 }
 
 void AudioSystem::pauseSource(ObjectId source, bool paused) {

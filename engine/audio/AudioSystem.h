@@ -31,7 +31,6 @@ struct Voice {
   bool oneShot = false;
   bool paused = false;
   ObjectId source;         // the AudioSource playing it; none for playClipAtPoint
-  std::string sourcePath;  // that source's object, for the record
   Vector3 position;        // world position when it started
   long long frame = 0;     // engine frame it started on
   double cursor = 0;       // clip samples played, fractional
@@ -64,11 +63,18 @@ public:
     std::string source;  // object path, empty for playClipAtPoint
     Vector3 position;
   };
+  // The latest starts, oldest first: a long run keeps the last kKept, each new one written into
+  // the storage of the one it drops, so a sound costs no allocation.
+  static constexpr size_t kKept = 1024;
   std::vector<Play> plays;
   int stops = 0;
 
+  RecordingBackend();
   void play(const Voice& v) override;
   void stop(const Voice&) override { ++stops; }
+
+private:
+  std::vector<Play> spare_;  // room made up front, taken as the record fills
 };
 
 class AudioSystem final : public EngineModule {
@@ -123,6 +129,7 @@ private:
   mutable std::mutex mutex_;  // voices and listener, shared with a device thread
   std::vector<Voice> voices_;
   std::vector<Voice> finished_;  // removeFinished's list, kept so a sound's end costs no allocation
+  std::vector<Voice> stopped_;   // stopSource's, for the same reason
   uint32_t nextId_ = 1;
   float listenerVolume_ = 1;
   bool listenerPaused_ = false;

@@ -22,7 +22,7 @@ void Component::setEnabled(bool on) {
 RoutineHandle Component::startRoutine(Routine&& r) {
   // Like the engines we copy: a routine cannot start on an inactive object.
   if (!gameObject_->activeInHierarchy()) {
-    engine().log().warning("routine not started: the object is inactive", gameObject_->path());
+    engine().log().warning("routine not started: the object is inactive", gameObject_->logPath());
     return {};
   }
   return engine().scheduler().start(std::move(r), this);
@@ -35,7 +35,7 @@ void Component::invoke(std::string_view op, float delay) { invokeRepeating(op, d
 void Component::invokeRepeating(std::string_view name, float delay, float interval) {
   const OpBase* o = type_->op(name);
   if (!o) {
-    engine().log().error("Invoke: " + type_->name + " has no operation " + std::string(name), gameObject_->path());
+    engine().log().error("Invoke: " + type_->name + " has no operation " + std::string(name), gameObject_->logPath());
     return;
   }
   engine().invoke(this, o, delay, interval);

@@ -22,7 +22,7 @@ void guarded(Log& log, Component* c, const char* what, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    log.error(std::string(what) + " of " + c->type().name + " failed: " + e.what(), c->gameObject()->path());
+    log.error(std::string(what) + " of " + c->type().name + " failed: " + e.what(), c->gameObject()->logPath());
   }
 }
 }  // namespace
@@ -153,23 +153,7 @@ GameObject* Engine::instantiateAt(const GameObject& original, Transform* parent,
   auto& comps = keep ? keep->comps : ownComps;
   std::vector<std::unique_ptr<GameObject>> staged;
   GameObject* root = copyTree(original, nullptr, map, comps, staged);
-  if (keep) {
-    keep->root = root;
-    keep->members.reserve(staged.size());
-    keep->parked.reserve(staged.size());
-    std::vector<const GameObject*> sources{&original};
-    for (size_t i = 0; i < sources.size(); ++i)
-      for (Transform* child : sources[i]->transform_->children_) sources.push_back(child->gameObject());
-    for (auto& go : staged) {
-      const GameObject* from = nullptr;
-      for (const GameObject* src : sources)
-        if (map(const_cast<GameObject*>(src)) == go.get()) from = src;
-      keep->members.push_back({go.get(), go->id(), from, from ? from->id() : ObjectId{}, go->components_.size()});
-    }
-    keep->compSources.reserve(comps.size());
-    for (auto& [dst, src] : comps) keep->compSources.push_back(src->id());
-    root->pooled_ = keep;
-  }
+  if (keep) recordPooled(*keep, original, root, staged);
   root->name = original.name + "(Clone)";
   for (auto& [dst, src] : comps)
     for (auto& f : src->type_->fields)
@@ -208,6 +192,47 @@ Ref<GameObject> Engine::instantiate(const Template& original, Vector3 position, 
 }
 
 // ---- pooled copies ---------------------------------------------------------------------------
+
+void Engine::recordPooled(PooledCopy& keep, const GameObject& original, GameObject* root,
+                          const std::vector<std::unique_ptr<GameObject>>& staged) {
+  keep.root = root;
+  keep.members.reserve(staged.size());
+  keep.parked.reserve(staged.size());
+  std::vector<const GameObject*> sources{&original};
+  for (size_t i = 0; i < sources.size(); ++i)
+    for (Transform* child : sources[i]->transform_->children_) sources.push_back(child->gameObject());
+  for (auto& go : staged) {
+    const GameObject* from = nullptr;
+    for (const GameObject* src : sources)
+      if (keep.map(const_cast<GameObject*>(src)) == go.get()) from = src;
+    keep.members.push_back({go.get(), go->id(), from, from ? from->id() : ObjectId{}, go->components_.size()});
+  }
+  keep.compSources.reserve(keep.comps.size());
+  for (auto& [dst, src] : keep.comps) keep.compSources.push_back(src->id());
+  root->pooled_ = &keep;
+}
+
+void Engine::reservePooled(const GameObject& original, size_t copies) {
+  if (original.destroyQueued_) return;
+  Pool& pool = pools_[CopyMap::key(original.id())];
+  for (size_t i = 0; i < copies; ++i) {
+    // Made parked: no lifecycle runs until instantiatePooled takes it out as a fresh copy.
+    auto record = std::make_unique<PooledCopy>();
+    record->original = original.id();
+    std::vector<std::unique_ptr<GameObject>> staged;
+    GameObject* root = copyTree(original, nullptr, record->map, record->comps, staged);
+    recordPooled(*record, original, root, staged);
+    root->name = original.name + "(Clone)";  // named as it will be, so taking it out needs no room
+    for (auto& go : staged) record->parked.push_back(std::move(go));
+    record->idle = true;
+    pool.idle.push_back(record.get());
+    pool.copies.push_back(std::move(record));
+  }
+}
+
+void Engine::reservePooled(const Template& original, size_t copies) {
+  if (const GameObject* go = original.get()) reservePooled(*go, copies);
+}
 
 GameObject* Engine::instantiatePooled(const GameObject& original, Vector3 position, Quaternion rotation,
                                       Transform* parent) {
@@ -389,7 +414,7 @@ void Engine::destroy(Object* o, float delay) {
   }
   if (auto* go = dynamic_cast<GameObject*>(o)) {
     if (go->template_) {
-      log_.error("a template cannot be destroyed", go->path());
+      log_.error("a template cannot be destroyed", go->logPath());
       return;
     }
     if (go->destroyQueued_) return;
@@ -397,7 +422,7 @@ void Engine::destroy(Object* o, float delay) {
     destroyQueue_.push_back(go->id());
   } else if (auto* c = dynamic_cast<Component*>(o)) {
     if (dynamic_cast<Transform*>(c)) {
-      log_.error("a transform cannot be destroyed on its own", c->gameObject()->path());
+      log_.error("a transform cannot be destroyed on its own", c->gameObject()->logPath());
       return;
     }
     if (c->gameObject()->template_ || c->destroyQueued_) return;
@@ -533,9 +558,14 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::findGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> v;
-  for (auto& o : objects_)
-    if (o && !o->destroyQueued_ && o->tag == tag && o->activeInHierarchy()) v.push_back(o.get());
+  findGameObjectsWithTag(tag, v);
   return v;
+}
+
+void Engine::findGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
+  for (auto& o : objects_)
+    if (o && !o->destroyQueued_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
 }
 
 std::vector<GameObject*> Engine::sceneObjects() const {
@@ -684,7 +714,7 @@ void Engine::runHook(int h) {
         case 3: c->OnGUI(); break;
       }
     } catch (const std::exception& e) {
-      log_.error(c->type().name + " failed: " + e.what(), c->gameObject()->path());
+      log_.error(c->type().name + " failed: " + e.what(), c->gameObject()->logPath());
     }
   }
 }
@@ -747,7 +777,7 @@ void Engine::runInvokes() {
     try {
       op->call(c->type_->self(c), c, Value{});
     } catch (const std::exception& e) {
-      log_.error("invoked " + op->name + " failed: " + e.what(), c->gameObject()->path());
+      log_.error("invoked " + op->name + " failed: " + e.what(), c->gameObject()->logPath());
     }
   }
   if (anyDone) std::erase_if(invokes_, [](const Invoke& i) { return i.cancelled; });

@@ -96,6 +96,11 @@ public:
                                 Transform* parent = nullptr);
   Ref<GameObject> instantiatePooled(const Template& original, Vector3 position, Quaternion rotation,
                                     Transform* parent = nullptr);
+  // Makes `copies` more copies wait in the template's pool, so the calls that take them later
+  // need no allocation: for copies that are never given back (a corpse stays), made when what
+  // will need them is.
+  void reservePooled(const GameObject& original, size_t copies = 1);
+  void reservePooled(const Template& original, size_t copies = 1);
   // Copies of this template waiting in its pool.
   size_t pooledCount(const GameObject& original) const;
   // Destroyed at the end of this frame, or after `delay` scaled seconds.
@@ -107,6 +112,9 @@ public:
   GameObject* find(std::string_view nameOrPath) const;
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+  // The same into a list the caller keeps (cleared first), so a lookup made in play allocates
+  // nothing once the list is big enough.
+  void findGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
     for (auto& o : objects_)
@@ -169,7 +177,9 @@ public:
   // T provides: static std::shared_ptr<const T> loadAsset(Engine&, std::string_view, std::string& error).
   template <class T>
   std::shared_ptr<const T> loadAsset(std::string_view name, std::string* error = nullptr) {
-    std::string key = std::string(typeid(T).name()) + ":" + std::string(name);
+    // The key is written into kept storage: an asset asked for on every hit costs no allocation.
+    thread_local std::string key;
+    key.assign(typeid(T).name()).append(":").append(name);
     if (auto it = assets_.find(key); it != assets_.end()) return std::static_pointer_cast<const T>(it->second);
     std::string err;
     std::shared_ptr<const T> a = T::loadAsset(*this, name, err);
@@ -177,7 +187,8 @@ public:
       if (error) *error = err;
       return nullptr;
     }
-    assets_[key] = a;
+    // Written again: loading may have asked for other assets through the same storage.
+    assets_[std::string(typeid(T).name()) + ":" + std::string(name)] = a;
     return a;
   }
 
@@ -235,6 +246,8 @@ private:
   GameObject* newObject(std::string name, Transform* parent, bool asTemplate);
   GameObject* instantiateAt(const GameObject& original, Transform* parent, const Vector3* position,
                             const Quaternion* rotation, PooledCopy* keep = nullptr);
+  void recordPooled(PooledCopy& keep, const GameObject& original, GameObject* root,
+                    const std::vector<std::unique_ptr<GameObject>>& staged);
   bool returnToPool(GameObject* root);
   bool poolShapeIntact(const PooledCopy& p) const;
   void reviveFromPool(PooledCopy& p, Transform* parent, Vector3 position, Quaternion rotation);

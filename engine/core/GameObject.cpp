@@ -38,6 +38,12 @@ std::string GameObject::path() const {
   return p;
 }
 
+const std::string& GameObject::logPath() const {
+  thread_local std::string kept;  // engines on other threads (tests) keep their own
+  pathInto(kept);
+  return kept;
+}
+
 void GameObject::pathInto(std::string& out) const {
   size_t length = name.size();
   for (const Transform* t = transform_->parent(); t; t = t->parent()) length += t->gameObject()->name.size() + 1;

@@ -32,6 +32,9 @@ public:
   std::string path() const;
   // The same path written into `out`, whose storage is kept: no allocation once it is big enough.
   void pathInto(std::string& out) const;
+  // The path for a log line's context, written into storage kept for it: no allocation once it
+  // is big enough. The log copies it at once; the text holds until the next call.
+  const std::string& logPath() const;
   bool isTemplate() const { return template_; }
   bool destroyQueued() const { return destroyQueued_; }
 

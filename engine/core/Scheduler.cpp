@@ -189,6 +189,11 @@ void Scheduler::stopAll(Component* owner) {
   owner->routineSlots_.clear();
   for (auto h : list)
     if (running(h) && slots_[h.index].owner == owner) stop(h);
+  // The list's room goes back to its owner, so its next routines need no new one.
+  if (owner->routineSlots_.empty()) {
+    list.clear();
+    owner->routineSlots_ = std::move(list);
+  }
 }
 
 void Scheduler::resumeList(std::vector<Ref>& list, std::vector<Ref>& spare) {

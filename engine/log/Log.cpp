@@ -15,6 +15,19 @@ const char* levelName(LogLevel level) {
 }
 }  // namespace
 
+void Log::setCapacity(size_t lines) {
+  capacity_ = lines;
+  spare_.clear();
+  if (!lines || lines <= lines_.size()) return;
+  constexpr size_t kUsualLength = 64;  // a line's text or an object's path, mostly
+  lines_.reserve(lines);
+  spare_.resize(lines - lines_.size());
+  for (LogLine& l : spare_) {
+    l.text.reserve(kUsualLength);
+    l.context.reserve(kUsualLength);
+  }
+}
+
 void Log::add(LogLevel level, std::string_view text, std::string_view context) {
   if (capacity_ && lines_.size() >= capacity_ && !lines_.empty()) {
     // The oldest line's storage takes the new one, so a full log writes without allocating.
@@ -23,6 +36,13 @@ void Log::add(LogLevel level, std::string_view text, std::string_view context) {
     reused.level = level;
     reused.text.assign(text);
     reused.context.assign(context);
+  } else if (!spare_.empty()) {
+    lines_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    LogLine& line = lines_.back();
+    line.level = level;
+    line.text.assign(text);
+    line.context.assign(context);
   } else {
     lines_.push_back(LogLine{level, std::string(text), std::string(context)});
   }

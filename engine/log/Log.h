@@ -31,11 +31,16 @@ public:
 
   // Echo every new line to this stream (stderr for the app); null stops echoing.
   void echoTo(std::FILE* stream) { echo_ = stream; }
-  // Keep at most this many lines in memory (oldest dropped); 0 = unlimited.
-  void setCapacity(size_t lines) { capacity_ = lines; }
+  // Keep at most this many lines in memory (oldest dropped); 0 = unlimited. A capped log makes
+  // its room now, so lines of a usual length written later need no allocation.
+  void setCapacity(size_t lines);
+  // What the game keeps: enough to read back a while of play; a full log writes into the
+  // storage of the line it drops.
+  static constexpr size_t kLinesKeptInPlay = 2048;
 
 private:
   std::vector<LogLine> lines_;
+  std::vector<LogLine> spare_;  // made by setCapacity, taken as the log fills
   std::FILE* echo_ = nullptr;
   size_t capacity_ = 0;
 };

@@ -78,7 +78,7 @@ std::unique_ptr<btCollisionShape> CharacterController::makeShape(Vector3 scale, 
   float r = radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
   float h = height * std::fabs(scale.y);
   if (!(r > 0 && h > 0) || !std::isfinite(r + h)) {
-    engine().log().error("CharacterController: radius, height and scale must be greater than zero", gameObject()->path());
+    engine().log().error("CharacterController: radius, height and scale must be greater than zero", gameObject()->logPath());
     return nullptr;
   }
   float cylinder = h - 2 * r;
@@ -327,7 +327,7 @@ Vector3 CharacterController::moveVertical(Vector3 pos, float dy, float snap, Mov
 CollisionFlags CharacterController::Move(Vector3 motion) {
   if (!world_ || !isActiveAndEnabled() || !object_) return CollisionFlags::None;
   if (!motion.isFinite()) {
-    engine().log().error("CharacterController: refused a non-finite motion", gameObject()->path());
+    engine().log().error("CharacterController: refused a non-finite motion", gameObject()->logPath());
     return flags_;
   }
   if (motion.sqrMagnitude() < minMoveDistance * minMoveDistance) {
@@ -419,7 +419,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
 bool CharacterController::SimpleMove(Vector3 speed) {
   if (!world_ || !isActiveAndEnabled()) return false;
   if (!speed.isFinite()) {
-    engine().log().error("CharacterController: refused a non-finite speed", gameObject()->path());
+    engine().log().error("CharacterController: refused a non-finite speed", gameObject()->logPath());
     return isGrounded();
   }
   float dt = engine().time().deltaTime();

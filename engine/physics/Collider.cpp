@@ -120,7 +120,7 @@ void BoxCollider::validate(const BoxCollider& c, LoadContext& ctx) {
 std::unique_ptr<btCollisionShape> BoxCollider::makeShape(Vector3 scale, bool) {
   Vector3 h = Vector3::Scale(size, absScale(scale)) * 0.5f;
   if (!(minOf(h) > 0) || !h.isFinite()) {
-    engine().log().error("BoxCollider: size and scale must be greater than zero", gameObject()->path());
+    engine().log().error("BoxCollider: size and scale must be greater than zero", gameObject()->logPath());
     return nullptr;
   }
   auto s = std::make_unique<btBoxShape>(toBt(h));
@@ -148,7 +148,7 @@ void SphereCollider::validate(const SphereCollider& c, LoadContext& ctx) {
 std::unique_ptr<btCollisionShape> SphereCollider::makeShape(Vector3 scale, bool) {
   float r = radius * maxOf(absScale(scale));
   if (!(r > 0) || !std::isfinite(r)) {
-    engine().log().error("SphereCollider: radius and scale must be greater than zero", gameObject()->path());
+    engine().log().error("SphereCollider: radius and scale must be greater than zero", gameObject()->logPath());
     return nullptr;
   }
   return std::make_unique<btSphereShape>(r);
@@ -187,7 +187,7 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(Vector3 scale, bool
   float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
   float r = radius * across, h = height * along;
   if (!(r > 0 && h > 0) || !std::isfinite(r + h)) {
-    engine().log().error("CapsuleCollider: radius, height and scale must be greater than zero", gameObject()->path());
+    engine().log().error("CapsuleCollider: radius, height and scale must be greater than zero", gameObject()->logPath());
     return nullptr;
   }
   float cylinder = h - 2 * r;
@@ -303,7 +303,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::makeShape(Vector3 scale, bool ne
   const std::vector<int>* t = &indices;
   if (!primitive.empty()) {
     if (!primitiveMesh(primitive, pv, pt)) {
-      engine().log().error("MeshCollider: unknown primitive \"" + primitive + "\"", gameObject()->path());
+      engine().log().error("MeshCollider: unknown primitive \"" + primitive + "\"", gameObject()->logPath());
       return nullptr;
     }
     v = &pv;
@@ -316,7 +316,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::makeShape(Vector3 scale, bool ne
     triangles += ok;
   }
   if (!triangles || !scale.isFinite()) {
-    engine().log().warning("MeshCollider has no triangles", gameObject()->path());
+    engine().log().warning("MeshCollider has no triangles", gameObject()->logPath());
     return nullptr;
   }
   if (needConvex || convex) {

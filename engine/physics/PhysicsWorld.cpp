@@ -89,7 +89,7 @@ void PhysicsWorld::addCollider(Collider* c) {
   c->scale_ = t->lossyScale();
   if (c->controller_) static_cast<CharacterController*>(c)->needsRecover_ = true;
   if (!finite(c->scale_) || !finite(t->position()) || !finite(t->rotation())) {
-    engine_.log().error("Collider: refused a non-finite position, rotation or scale", c->gameObject()->path());
+    engine_.log().error("Collider: refused a non-finite position, rotation or scale", c->gameObject()->logPath());
     c->refusedPose_ = true;
     return;
   }
@@ -353,7 +353,7 @@ void PhysicsWorld::syncCollider(Collider* c) {
   Quaternion q = t->rotation();
   if (!finite(s) || !finite(p) || !finite(q)) {
     if (!c->refusedPose_)
-      engine_.log().error("Collider: refused a non-finite position, rotation or scale", c->gameObject()->path());
+      engine_.log().error("Collider: refused a non-finite position, rotation or scale", c->gameObject()->logPath());
     c->refusedPose_ = true;
     return;
   }
@@ -573,7 +573,7 @@ void PhysicsWorld::deliver(Collider* c, F&& f) {
       try {
         f(comp);
       } catch (const std::exception& e) {
-        engine_.log().error(comp->type().name + " physics callback failed: " + e.what(), go->path());
+        engine_.log().error(comp->type().name + " physics callback failed: " + e.what(), go->logPath());
       }
     }
   };
@@ -646,7 +646,7 @@ void PhysicsWorld::dispatchHits() {
       try {
         comp->OnControllerColliderHit(hit);
       } catch (const std::exception& e) {
-        engine_.log().error(comp->type().name + " physics callback failed: " + e.what(), go->path());
+        engine_.log().error(comp->type().name + " physics callback failed: " + e.what(), go->logPath());
       }
     }
   }

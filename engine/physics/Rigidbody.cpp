@@ -113,7 +113,7 @@ void Rigidbody::OnDisable() {
 }
 
 bool Rigidbody::refuse(bool ok, const char* what) const {
-  if (!ok) engine().log().error(std::string("Rigidbody: refused a non-finite ") + what, gameObject()->path());
+  if (!ok) engine().log().error(std::string("Rigidbody: refused a non-finite ") + what, gameObject()->logPath());
   return !ok;
 }
 
@@ -123,7 +123,7 @@ void Rigidbody::refresh() {
   if (!body_) return;
   // Bad values typed in at run time keep the last good ones.
   if (!(mass > 0) || !std::isfinite(mass)) {
-    engine().log().error("Rigidbody: mass must be greater than zero", gameObject()->path());
+    engine().log().error("Rigidbody: mass must be greater than zero", gameObject()->logPath());
     mass = applied_.mass > 0 ? applied_.mass : 1.0f;
   }
   if (!(drag >= 0) || !std::isfinite(drag)) drag = std::max(applied_.drag, 0.0f);
@@ -303,7 +303,7 @@ void Rigidbody::syncFromTransform() {
     Vector3 p = t->position();
     Quaternion q = t->rotation();
     if (!finite(p) || !finite(q)) {
-      engine().log().error("Rigidbody: refused a non-finite position or rotation", gameObject()->path());
+      engine().log().error("Rigidbody: refused a non-finite position or rotation", gameObject()->logPath());
       writeToTransform();  // back where the body is
     } else {
       version_ = t->worldVersion();
@@ -322,7 +322,7 @@ void Rigidbody::writeToTransform() {
   Quaternion q = toSx(tr.getRotation());
   Vector3 p = toSx(tr.getOrigin()) - q * com_;
   if (!finite(p) || !finite(q)) {
-    engine().log().error("Rigidbody: the simulation gave a non-finite pose; the body was put back", gameObject()->path());
+    engine().log().error("Rigidbody: the simulation gave a non-finite pose; the body was put back", gameObject()->logPath());
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));
     version_ = ~0u;

@@ -110,7 +110,16 @@ struct TypedOp final : OpBase {
       if constexpr (std::is_same_v<R, void>) (c->*fn)();
       else finish(self, (c->*fn)());
     } else {
-      using P = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+      using Param = std::tuple_element_t<0, std::tuple<A...>>;
+      using P = std::remove_cvref_t<Param>;
+      if constexpr (std::is_same_v<Param, const std::string&>) {
+        // Text handed on as it is held: a call made on every hit copies nothing.
+        if (auto* text = std::get_if<std::string>(&arg)) {
+          if constexpr (std::is_same_v<R, void>) (c->*fn)(*text);
+          else finish(self, (c->*fn)(*text));
+          return CallResult::Done;
+        }
+      }
       auto v = valueAs<P>(arg);
       if (!v) return CallResult::BadArgument;
       if constexpr (std::is_same_v<R, void>) (c->*fn)(*v);

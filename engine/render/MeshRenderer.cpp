@@ -16,6 +16,15 @@ void MeshRenderer::OnDisable() {
   if (Renderer* r = engine().module<Renderer>()) r->removeMeshRenderer(this);
 }
 
+void MeshRenderer::OnReuse() {
+  builtModel_ = nullptr;
+  builtMesh_ = PrimitiveMesh::None;
+  mesh_ = shadowMesh_ = farMesh_ = nullptr;
+  nodeTransforms_.clear();
+  builtVersion_ = ~0u;
+  movedAt_ = 0;
+}
+
 bool MeshRenderer::stale() const {
   if (builtModel_ != model.get() || builtMesh_ != mesh) return true;
   if (builtVersion_ != transform()->worldVersion()) return true;

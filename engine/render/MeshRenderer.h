@@ -61,6 +61,8 @@ public:
 
   void OnEnable() override;
   void OnDisable() override;
+  // A pooled copy's nodes have new handles: what was built from the old ones is built again.
+  void OnReuse() override;
 
 private:
   bool stale() const;

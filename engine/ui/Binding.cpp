@@ -45,19 +45,19 @@ bool Binding::invoke(const Component& owner, std::string_view eventName, const V
   std::string error;
   auto resolved = lookupBindingCall(call, error);
   if (!resolved) {
-    log.error(where() + error, owner.gameObject()->path());
+    log.error(where() + error, owner.gameObject()->logPath());
     return false;
   }
   GameObject* go = target.get();
   if (!go) {
-    log.warning(where() + "the target of " + call + " is missing", owner.gameObject()->path());
+    log.warning(where() + "the target of " + call + " is missing", owner.gameObject()->logPath());
     return false;
   }
   const Value& a = std::holds_alternative<std::monostate>(arg) ? eventValue : arg;
   if (!resolved->type) {
     auto on = valueAs<bool>(a);
     if (!on) {
-      log.error(where() + call + " given " + describeValue(a) + ", expected true or false", owner.gameObject()->path());
+      log.error(where() + call + " given " + describeValue(a) + ", expected true or false", owner.gameObject()->logPath());
       return false;
     }
     go->setActive(*on);
@@ -66,18 +66,18 @@ bool Binding::invoke(const Component& owner, std::string_view eventName, const V
   const TypeInfo& type = *resolved->type;
   Component* c = componentOn(go, type.isA);
   if (!c) {
-    log.warning(where() + go->path() + " has no " + type.name + " for " + call, owner.gameObject()->path());
+    log.warning(where() + go->path() + " has no " + type.name + " for " + call, owner.gameObject()->logPath());
     return false;
   }
   CallResult r = CallResult::Done;
   try {
     r = resolved->op->call(type.self(c), c, a);
   } catch (const std::exception& e) {
-    log.error(where() + call + " failed: " + e.what(), owner.gameObject()->path());
+    log.error(where() + call + " failed: " + e.what(), owner.gameObject()->logPath());
     return false;
   }
   if (r == CallResult::BadArgument) {
-    log.error(where() + call + " does not take " + describeValue(a), owner.gameObject()->path());
+    log.error(where() + call + " does not take " + describeValue(a), owner.gameObject()->logPath());
     return false;
   }
   return r == CallResult::Done;

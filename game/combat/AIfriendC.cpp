@@ -88,7 +88,7 @@ void AIfriendC::Start() {
   if (!mainModel) mainModel = gameObject();
   StatusC* s = status();
   if (s) s->mainModel = mainModel;
-  if (!master) e.log().info("Please Assign It's Master first", gameObject()->path());
+  if (!master) e.log().info("Please Assign It's Master first", gameObject()->logPath());
   if (!attackPoint) attackPoint = transform();
   if (s) s->useMotivar = useMotivar;
   continueAttack = int(attackAnimation.size());
@@ -261,11 +261,11 @@ void AIfriendC::Update() {
 
 void AIfriendC::engage() {
   followState = AIStatef::Pausing;
-  engine().log().info("pausing", gameObject()->path());
+  engine().log().info("pausing", gameObject()->logPath());
   playIdle();
   bool isMate = Mate && followTarget && followTarget->gameObject() == Mate->gameObject();
   if (!isMate) {
-    engine().log().info("attacking", gameObject()->path());
+    engine().log().info("attacking", gameObject()->logPath());
     startChain();
   }
 }

@@ -141,7 +141,7 @@ void AttackTriggerC::Awake() {
     str = s->addAtk;
     matk = s->addMatk;
   } else {
-    engine().log().warning("Please assign a StatusC to " + self->name, self->path());
+    engine().log().warning("Please assign a StatusC to " + self->name, self->logPath());
     freeze = true;
   }
 
@@ -153,7 +153,7 @@ void AttackTriggerC::Awake() {
 
   if (!attackPoint) {
     if (!attackPointPrefab) {
-      engine().log().warning("Please assign Attack Point", self->path());
+      engine().log().warning("Please assign Attack Point", self->logPath());
       freeze = true;
       return;
     }
@@ -290,7 +290,7 @@ void AttackTriggerC::playVoice(const Asset<AudioClip>& clip) {
 Routine AttackTriggerC::AttackCombo() {
   if (c >= int(attackCombo.size()) || c < 0) c = 0;
   if (attackCombo.empty() || attackCombo[size_t(c)].empty()) {
-    engine().log().warning("Please assign attack animation in Attack Combo", gameObject()->path());
+    engine().log().warning("Please assign attack animation in Attack Combo", gameObject()->logPath());
     conCombo = std::max(conCombo - 1, 0);  // the press is dropped, not saved for later
     co_return;
   }
@@ -322,7 +322,7 @@ Routine AttackTriggerC::AttackCombo() {
     ++c;
     nextFire = float(engine().time().time()) + attackSpeed;
     if (attackPrefab) spawnVolume(attackPrefab);
-    else engine().log().warning("Please assign Attack Prefab", gameObject()->path());
+    else engine().log().warning("Please assign Attack Prefab", gameObject()->logPath());
     --conCombo;
 
     if (c < int(attackCombo.size())) {
@@ -355,7 +355,7 @@ Routine AttackTriggerC::MagicSkill(int skillID) {
   if (!sk.sendMsg.empty()) gameObject()->sendMessage(sk.sendMsg);
   s->mana -= float(cost);
   if (sk.skillAnimation.empty()) {
-    engine().log().warning("Please assign skill animation in Skill Animation", gameObject()->path());
+    engine().log().warning("Please assign skill animation in Skill Animation", gameObject()->logPath());
     co_return;
   }
   str = s->addAtk;
@@ -429,7 +429,7 @@ Routine AttackTriggerC::attackDisabler(int id) {
   isFilling = true;
   timer = 0;
   if (id != 0) co_return;
-  engine().log().info("filling...", gameObject()->path());
+  engine().log().info("filling...", gameObject()->logPath());
   setFireBallFill(0);
   while (fireBallFill() < 1) {
     co_await endOfFrame();

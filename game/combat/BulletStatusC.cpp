@@ -84,7 +84,10 @@ Vector3 BulletStatusC::towards(const GameObject& target) const {
 }
 
 void BulletStatusC::sound(const GameObject& target) {
-  byname::call(byname::findInScene(engine(), "SoundManager"), "PlaySound", Value(target.name));
+  // The name goes into the same argument every hit, so its text is not built afresh.
+  if (auto* name = std::get_if<std::string>(&soundArg_)) name->assign(target.name);
+  else soundArg_ = target.name;
+  byname::call(byname::findInScene(engine(), "SoundManager"), "PlaySound", soundArg_);
 }
 
 void BulletStatusC::shakeQuestCamera() {
@@ -232,9 +235,13 @@ void BulletStatusC::hitPlayerSide(GameObject& target) {
     AttackTriggerC* attacks = target.getComponent<AttackTriggerC>();
     if (attacks) attacks->Flinch(dir);
     // The attack controller flinched above; the message is for the object's other components.
-    if (!(isAlly && !ally->enabled()))
-      for (Component* c : target.getComponents<Component>())
+    if (!(isAlly && !ally->enabled())) {
+      flinchScratch_.clear();
+      target.getComponents(flinchScratch_);
+      for (Component* c : flinchScratch_)
         if (c != attacks) c->call("Flinch", Value(dir));
+      flinchScratch_.clear();
+    }
   }
   drain();
   CameraShake::shakeOnce(engine(), kShakeMagnitude, kShakeRoughness, kShakeFadeIn, kShakeFadeOut);

@@ -3,6 +3,7 @@
 // soldier's bullet. Armed once by Setting with the attacker's numbers and side; a touch then
 // decides by tags what happens to the target.
 #include <string>
+#include <vector>
 
 #include "engine/core/Template.h"
 #include "game/combat/StatusRecords.h"
@@ -47,6 +48,8 @@ public:
 
 private:
   std::string logPath_;  // kept between hits, so a pooled volume's log line reuses its storage
+  std::vector<Component*> flinchScratch_;  // the same for the components a hit flinches
+  Value soundArg_;                          // and for the name a hit sounds
   void hitWorld(GameObject& target);
   void hitEnemy(GameObject& target);
   void hitPlayerSide(GameObject& target);

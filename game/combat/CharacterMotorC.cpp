@@ -86,7 +86,7 @@ bool CharacterMotorC::findParts() {
   if (!controller) controller = getComponent<CharacterController>();
   if (controller) return true;
   if (!warned_) {
-    engine().log().warning("Please assign a CharacterController to move this character", gameObject()->path());
+    engine().log().warning("Please assign a CharacterController to move this character", gameObject()->logPath());
     warned_ = true;
   }
   return false;

@@ -119,7 +119,7 @@ void HitOnpoint::GetTargets() {
   engine().time().setTimeScale(kPickingTimeScale);
   for (GameObject* go : engine().findGameObjectsWithTag("Enemy"))
     if (PatrollingAiC* mover = moverOf(go); mover && mover->Target) {
-      engine().log().info(go->name, go->path());
+      engine().log().info(go->name, go->logPath());
       mover->Target->setActive(true);
     }
 }
@@ -161,7 +161,7 @@ void HitOnpoint::pickTap(Vector2 screen) {
     return;
   }
   EnemiesPicked[size_t(noOfEnemies)] = go;
-  engine().log().info(go->name, go->path());
+  engine().log().info(go->name, go->logPath());
   mover->Target->setActive(false);
   if (mover->SelectedParticles) mover->SelectedParticles->gameObject()->setActive(true);
   ++noOfEnemies;
@@ -172,7 +172,7 @@ void HitOnpoint::EndAttack() {
   GetTarget = false;
   for (GameObject* go : engine().findGameObjectsWithTag("Enemy"))
     if (PatrollingAiC* mover = moverOf(go); mover && shown(mover->Target)) {
-      engine().log().info(go->name, go->path());
+      engine().log().info(go->name, go->logPath());
       mover->Target->setActive(false);
     }
 }
@@ -198,7 +198,7 @@ void HitOnpoint::BeginSuperAttack() {
   if (attacking_) return;
   if (AttackLeft <= 0) {
     // Only reachable through a control bound elsewhere: never spend what is not stored.
-    engine().log().info("no super attack left", gameObject()->path());
+    engine().log().info("no super attack left", gameObject()->logPath());
     return;
   }
   if (CastEffect) CastEffect->setActive(true);

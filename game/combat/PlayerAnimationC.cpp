@@ -44,7 +44,7 @@ void PlayerAnimationC::Start() {
   if (auto* attacks = getComponent<AttackTriggerC>()) attacks->useMotivar = false;
   // The status copied the flag when the controller was created; keep both telling the same.
   if (auto* status = getComponent<StatusC>()) status->useMotivar = false;
-  if (!legacy()) engine().log().warning("Please assign a model with an Animation to the creature", gameObject()->path());
+  if (!legacy()) engine().log().warning("Please assign a model with an Animation to the creature", gameObject()->logPath());
   AnimationSpeedSet();
   gamePlay = getComponent<GamePlay>();
   if (Animation* a = legacy(); a && !hurt.empty())

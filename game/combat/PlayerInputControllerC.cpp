@@ -93,7 +93,7 @@ void PlayerInputControllerC::Update() {
   recoverOverTime(dt);
   if (time.timeScale() == 0) return;
   if (!motor || !controller) {
-    if (!warned_) engine().log().warning("Please assign a CharacterMotorC and a CharacterController to the creature", gameObject()->path());
+    if (!warned_) engine().log().warning("Please assign a CharacterMotorC and a CharacterController to the creature", gameObject()->logPath());
     warned_ = true;
     return;
   }
@@ -131,7 +131,7 @@ bool PlayerInputControllerC::isBiengObstructed(float vertical) {
   if (vertical == 0 || !(vertical == vertical)) return false;
   Transform* from = castPoint.get();
   if (!from) {
-    if (!warned_) engine().log().warning("Please assign castPoint for the building probe", gameObject()->path());
+    if (!warned_) engine().log().warning("Please assign castPoint for the building probe", gameObject()->logPath());
     warned_ = true;
     return false;
   }

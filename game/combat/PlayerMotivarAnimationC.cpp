@@ -43,7 +43,7 @@ void PlayerMotivarAnimationC::Start() {
   if (attacks) attacks->useMotivar = true;
   // The status copied the flag when the controller was created; keep both telling the same.
   if (auto* status = getComponent<StatusC>()) status->useMotivar = true;
-  if (!findAnimator()) engine().log().warning("Please assign an Animator to the creature's model", gameObject()->path());
+  if (!findAnimator()) engine().log().warning("Please assign an Animator to the creature's model", gameObject()->logPath());
   if (!controller && player) controller = player->getComponent<CharacterController>();
   isRunning = false;
 }

@@ -28,7 +28,7 @@ void SpawnPlayerC::Start() {
   if (!creature) {
     Ref<GameObject> made = instantiate(player, transform()->position(), transform()->rotation());
     if (!made) {
-      e.log().warning("Please assign the player template", gameObject()->path());
+      e.log().warning("Please assign the player template", gameObject()->logPath());
       return;
     }
     if (GameObject* cam = e.findWithTag("MainCamera")) {
@@ -86,7 +86,7 @@ void SpawnPetC::Start() {
   GameObject* shooter = volume ? volume->shooter.get() : nullptr;
   auto* attack = shooter ? shooter->getComponent<AttackTriggerC>() : nullptr;
   if (!attack) {
-    e.log().warning("Please assign a shooter with an attack controller to the pet volume", gameObject()->path());
+    e.log().warning("Please assign a shooter with an attack controller to the pet volume", gameObject()->logPath());
     e.destroy(gameObject());
     return;
   }

@@ -109,6 +109,9 @@ void StatusC::Start() {
   Quest = QuestManager::of(engine());
   manager = engine().findObjectOfType<GamePlay>();
   player = engine().findWithTag("Player");
+  // Corpses stay, so the pool never gets one back: each character's is made with it, and the
+  // death itself allocates nothing.
+  if (deathBody) engine().reservePooled(deathBody);
 }
 
 // ---- hits ------------------------------------------------------------------------------------
@@ -198,7 +201,7 @@ void StatusC::Death() {
   }
 
   if (self->compareTag("Enemy")) {
-    engine().log().info("enemy Dead", self->path());
+    engine().log().info("enemy Dead", self->logPath());
     // Without a quest driver there is nothing to count or score.
     if (QuestManager* q = Quest.get()) {
       if (killCountsForQuest(q->currentQuest, self->name)) ++q->enemyDead;
@@ -208,10 +211,10 @@ void StatusC::Death() {
   }
 
   if (deathBody && !self->compareTag("Untagged")) {
-    instantiate(deathBody, transform()->position(), transform()->rotation());
+    engine().instantiatePooled(deathBody, transform()->position(), transform()->rotation());
     engine().destroy(self);
   } else {
-    engine().log().info("no death body assigned to " + self->name, self->path());
+    engine().log().info("no death body assigned to " + self->name, self->logPath());
   }
 }
 
@@ -357,7 +360,7 @@ Routine StatusC::OnIced(int ticks) {
   }
   iced = false;
   freeze = false;
-  engine().log().info("end", gameObject()->path());
+  engine().log().info("end", gameObject()->logPath());
   stopEffectClip(icedUpAnimation);
 }
 

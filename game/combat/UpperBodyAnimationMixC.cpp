@@ -12,7 +12,7 @@ void UpperBodyAnimationMixC::Start() {
     if (auto* status = getComponent<StatusC>()) mainModel = status->mainModel;
   Animation* a = mainModel ? mainModel->getComponent<Animation>() : nullptr;
   if (!a || !upperBody) {
-    engine().log().warning("Please assign mainModel (with an Animation) and upperBody for the upper-body mix", gameObject()->path());
+    engine().log().warning("Please assign mainModel (with an Animation) and upperBody for the upper-body mix", gameObject()->logPath());
     return;
   }
   for (const std::string& clip : animationFile) {

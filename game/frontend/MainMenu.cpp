@@ -87,14 +87,14 @@ void MainMenu::interstitial(int slot) {
 
 void MainMenu::gotoInApp() {
   if (gameStartPoint* s = start.get()) s->gotoInApp();
-  else engine().log().warning("Please assign the menu's panel switcher (gameStartPoint)", gameObject()->path());
+  else engine().log().warning("Please assign the menu's panel switcher (gameStartPoint)", gameObject()->logPath());
 }
 
 void MainMenu::setButtonSprite(const Ref<Button>& button, const std::vector<std::string>& sprites, int index, const char* what) {
   Button* b = button.get();
   if (!b) return;
   if (index < 0 || index >= int(sprites.size())) {
-    engine().log().warning(std::string("Please assign ") + what + " " + std::to_string(index), gameObject()->path());
+    engine().log().warning(std::string("Please assign ") + what + " " + std::to_string(index), gameObject()->logPath());
     return;
   }
   if (Image* img = b->getComponent<Image>()) img->setSprite(sprites[size_t(index)]);

@@ -44,7 +44,7 @@ void YinSi::Start() {
 
 void YinSi::Accept() {
   if (Transform* dialog = transform()->getChild(1)) dialog->gameObject()->setActive(false);
-  else engine().log().warning("Please assign the consent dialog as the second child", gameObject()->path());
+  else engine().log().warning("Please assign the consent dialog as the second child", gameObject()->logPath());
   invoke("Next", 2);
   pref::set(engine().prefs(), pref::YinSi, 1);
 }

@@ -53,7 +53,7 @@ void setText(const Ref<Text>& t, std::string s) {
 
 playerSetting* inappurchase::line() {
   if (p >= 0 && p < int(playerData.size())) return &playerData[size_t(p)];
-  if (!lineWarned_) engine().log().warning("Please assign the shop line " + std::to_string(p), gameObject()->path());
+  if (!lineWarned_) engine().log().warning("Please assign the shop line " + std::to_string(p), gameObject()->logPath());
   lineWarned_ = true;
   return nullptr;
 }
@@ -95,7 +95,7 @@ void inappurchase::Update() {
     textureNo = 0;
     if (playerSetting* l = line()) {
       if (l->playerTexture.empty()) {
-        engine().log().warning("Please assign the shop's skins", gameObject()->path());
+        engine().log().warning("Please assign the shop's skins", gameObject()->logPath());
       } else {
         if (MeshRenderer* body = l->PlayerBody.get()) body->texture = l->playerTexture[0];
         pref::setOwned(prefs, l->playerTexture[0].name);  // the first skin is always owned
@@ -137,7 +137,7 @@ void inappurchase::ChoosePlayer(int x) {
   setText(Playerprice, std::to_string(l.prices[size_t(x)]));
   GameObject* model = l.MeshEffectPlayer[size_t(x)].get();
   if (!model) {
-    engine().log().warning("Please assign shop model " + std::to_string(x), gameObject()->path());
+    engine().log().warning("Please assign shop model " + std::to_string(x), gameObject()->logPath());
     return;
   }
   showOwnership(engine().prefs().getInt(model->name, 0));

@@ -38,7 +38,7 @@ void loading::Update() {
 
 void loading::showTips() {
   if (Tips.empty()) {
-    engine().log().warning("Please assign at least one loading tip", gameObject()->path());
+    engine().log().warning("Please assign at least one loading tip", gameObject()->logPath());
     return;
   }
   int i = engine().random().range(0, int(Tips.size()));

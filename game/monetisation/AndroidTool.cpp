@@ -51,7 +51,7 @@ Routine AndroidTool::CheckLocation() {
       ShieldAddress = shieldFor(*reply, PinBiAddress, ShieldAddress);
     } else {
       // An unreadable reply is a failed lookup: stay suppressed.
-      log.error("location reply: " + why, gameObject()->path());
+      log.error("location reply: " + why, gameObject()->logPath());
       ShieldAddress = true;
     }
   }
@@ -73,16 +73,16 @@ void AndroidTool::AdSuccessCallBack(std::string iStr) {
   int kind = 0;
   auto [end, ec] = std::from_chars(iStr.data(), iStr.data() + iStr.size(), kind);
   if (ec != std::errc() || end != iStr.data() + iStr.size()) {
-    engine().log().error("AdSuccessCallBack: not an event number: \"" + iStr + "\"", gameObject()->path());
+    engine().log().error("AdSuccessCallBack: not an event number: \"" + iStr + "\"", gameObject()->logPath());
     return;
   }
   if (kind < 0 || kind >= kAndroidToolEnumCount) {
-    engine().log().error("AdSuccessCallBack: no event kind " + iStr, gameObject()->path());
+    engine().log().error("AdSuccessCallBack: no event kind " + iStr, gameObject()->logPath());
     return;
   }
   auto it = actions.find(kind);
   if (it == actions.end() || !it->second) {
-    engine().log().error("此委托没有数据" + std::string(androidToolEnumName(kind)), gameObject()->path());
+    engine().log().error("此委托没有数据" + std::string(androidToolEnumName(kind)), gameObject()->logPath());
     return;
   }
   // A copy: the callback may register a new one for its own kind.

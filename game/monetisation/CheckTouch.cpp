@@ -62,7 +62,7 @@ void CheckTouch::setHeight(float y) {
 void CheckTouch::Start() {
   Instance = this;
   engine().dontDestroyOnLoad(gameObject());
-  if (!slider) engine().log().warning("Please assign the slider of the chest box", gameObject()->path());
+  if (!slider) engine().log().warning("Please assign the slider of the chest box", gameObject()->logPath());
   origin = height();
   form = 1.2f * origin;
   to = 0.8f * origin;

@@ -48,7 +48,7 @@ void MyTouchManage::Start() {
       uiCamera = c;
       return;
     }
-  engine().log().warning("Please assign a camera on the layer \"UI\" for the touch tracker", gameObject()->path());
+  engine().log().warning("Please assign a camera on the layer \"UI\" for the touch tracker", gameObject()->logPath());
 }
 
 void MyTouchManage::route(const Touch& t) {

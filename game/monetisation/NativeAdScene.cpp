@@ -25,7 +25,7 @@ void show(const Ref<GameObject>& go, bool on) {
 
 void NativeAdScene::Awake() {
   ins = this;
-  engine().log().info("Native ad ready to load.", gameObject()->path());
+  engine().log().info("Native ad ready to load.", gameObject()->logPath());
   show(callToActionButton, false);
 }
 
@@ -69,19 +69,19 @@ void NativeAdScene::load() {
     if (NativeAdScene* p = self.get()) p->engine().log().info("Native ad clicked.");
   };
   ad.load();
-  engine().log().info("Native ad loading...", gameObject()->path());
+  engine().log().info("Native ad loading...", gameObject()->logPath());
 }
 
 void NativeAdScene::Dispose() {
   if (nativeAd) nativeAd->dispose();
   nativeAd.reset();
   ++disposals_;
-  engine().log().info("NativeAdTest was destroyed!", gameObject()->path());
+  engine().log().info("NativeAdTest was destroyed!", gameObject()->logPath());
 }
 
 void NativeBannerAdScene::Awake() {
   ins = this;
-  engine().log().info("Native banner ad ready to load.", gameObject()->path());
+  engine().log().info("Native banner ad ready to load.", gameObject()->logPath());
   show(callToActionButton, false);
 }
 
@@ -125,13 +125,13 @@ void NativeBannerAdScene::load() {
     if (NativeBannerAdScene* p = self.get()) p->engine().log().info("Native banner ad clicked.");
   };
   ad.load();
-  engine().log().info("Native banner ad loading...", gameObject()->path());
+  engine().log().info("Native banner ad loading...", gameObject()->logPath());
 }
 
 void NativeBannerAdScene::Dispose() {
   if (nativeBannerAd) nativeBannerAd->dispose();
   nativeBannerAd.reset();
-  engine().log().info("NativeBannerAdTest was destroyed!", gameObject()->path());
+  engine().log().info("NativeBannerAdTest was destroyed!", gameObject()->logPath());
 }
 
 }  // namespace sx

@@ -24,7 +24,7 @@ void RemoveAdsScript::OnDisable() { listening_ = false; }
 
 void RemoveAdsScript::PuchaseNow() {
   if (Product_id.empty()) {
-    engine().log().warning("Please assign the remove-ads product id", gameObject()->path());
+    engine().log().warning("Please assign the remove-ads product id", gameObject()->logPath());
     return;
   }
   store::purchaseProduct(engine(), Product_id);

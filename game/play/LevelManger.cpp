@@ -56,7 +56,7 @@ void LevelManger::buildButton(int level, Transform* parent, float scale) {
 
 void LevelManger::InitializeLevel() {
   if (!IconPrefab) {
-    engine().log().warning("Please assign the level button (IconPrefab)", gameObject()->path());
+    engine().log().warning("Please assign the level button (IconPrefab)", gameObject()->logPath());
     return;
   }
   for (int i = 1; i <= TotalLevels; ++i) buildButton(i, i % 2 == 1 ? parentFirst.get() : parentSecond.get(), 0.7f);
@@ -64,7 +64,7 @@ void LevelManger::InitializeLevel() {
 
 void LevelManger::InitializeIcon() {
   if (!IconPrefab) {
-    engine().log().warning("Please assign the level button (IconPrefab)", gameObject()->path());
+    engine().log().warning("Please assign the level button (IconPrefab)", gameObject()->logPath());
     return;
   }
   for (int i = 1; i <= TotalLevels; ++i) buildButton(i, parentFirst.get(), 1.0f);
@@ -141,7 +141,7 @@ void LevelManger::record(int c, int star) {
 void LevelManger::LevelCompleted(int star) { record(pref::get(engine().prefs(), pref::Complete), star); }
 
 void LevelManger::Completed(int star) {
-  engine().log().info(std::to_string(currentLevel), gameObject()->path());
+  engine().log().info(std::to_string(currentLevel), gameObject()->logPath());
   record(currentLevel, star);
 }
 
@@ -164,7 +164,7 @@ std::optional<int> Levels::level() const {
   int n = 0;
   auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
   if (ec != std::errc() || end != name.data() + name.size() || name.empty()) {
-    engine().log().warning("level button \"" + name + "\": the name is not a level number", gameObject()->path());
+    engine().log().warning("level button \"" + name + "\": the name is not a level number", gameObject()->logPath());
     return std::nullopt;
   }
   LevelManger* m = LevelManger::ins.get();
@@ -181,7 +181,7 @@ void Levels::Start() {
   engine().time().setTimeScale(1);
   LevelManger* m = LevelManger::ins.get();
   if (!m) {
-    engine().log().warning("level button without a level manager", gameObject()->path());
+    engine().log().warning("level button without a level manager", gameObject()->logPath());
     return;
   }
   if (m->zigzag) InitializeLevel();
@@ -219,7 +219,7 @@ void Levels::InitializeIcons() {
     if (Button* b = btn.get())
       if (Image* img = b->getComponent<Image>()) img->setSprite(m->icon[size_t(*n - 1)]);
   } else {
-    engine().log().warning("Please assign the picture of level " + std::to_string(*n), gameObject()->path());
+    engine().log().warning("Please assign the picture of level " + std::to_string(*n), gameObject()->logPath());
   }
   show(*m, *n);
 }

@@ -507,7 +507,8 @@ void QuestManager::TagPlayer(bool val) {
     return;
   }
   if (Player) Player->tag = "Untagged";
-  for (GameObject* enemy : engine().findGameObjectsWithTag("Enemy"))
+  engine().findGameObjectsWithTag("Enemy", enemiesScratch_);
+  for (GameObject* enemy : enemiesScratch_)
     if (auto* ai = enemy->getComponent<AIsetC>()) ai->followTarget.reset();
 }
 

@@ -89,6 +89,7 @@ public:
   int questCount() const { return int(Quest.size()); }
 
 private:
+  std::vector<GameObject*> enemiesScratch_;  // TagPlayer's list, kept between quests
   // Logs each per-quest list shorter than Quest.
   void checkQuestLists();
   // Every goal of the quest is set; a quest without them never completes.

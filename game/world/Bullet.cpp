@@ -23,7 +23,7 @@ void BulletChildGetDamageC::Start() {
   auto* own = getComponent<BulletStatusC>();
   auto* from = master ? master->getComponent<BulletStatusC>() : nullptr;
   if (!own || !from) {
-    engine().log().warning("Please assign master with a BulletStatusC to BulletChildGetDamageC", gameObject()->path());
+    engine().log().warning("Please assign master with a BulletStatusC to BulletChildGetDamageC", gameObject()->logPath());
     return;
   }
   own->totalDamage = from->totalDamage;

@@ -1,10 +1,13 @@
 // What a hit does to a character: defences, the element table, refusals, guards and death.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CombatHarness.h"
 #include "engine/camera/Camera.h"
 #include "engine/gui/DrawList.h"
 #include "engine/random/Random.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/combat/DamagePopupC.h"
 #include "game/play/GamePlay.h"
 #include "game/play/QuestManager.h"
@@ -219,6 +222,61 @@ TEST(StatusHits, DeathLeavesTheBodyTellsTheOwnComponentsAndShowsTheScore) {
   EXPECT_NE(engine.find("Crate"), nullptr);
   EXPECT_NE(engine.find("Ghost"), nullptr);
   EXPECT_EQ(engine.log().count("no death body"), 2);
+}
+
+// Corpses come from copies made with their characters: each death must leave a body of its own,
+// where and as the character fell, drawn as a fresh copy of the same template would be.
+TEST(StatusHits, EveryDeathLeavesItsOwnBodyAsAFreshCopyWouldBe) {
+  Engine engine(realContent());
+  emptyQuest(engine, 0);
+  GameObject* corpse = engine.loadPrefab("Level/SoldierBody");
+  ASSERT_TRUE(corpse);
+  struct Case {
+    Vector3 at;
+    float turn;
+    bool bodyGivenLate;  // set after its first frame: no copy was made ahead for it
+  };
+  const Case cases[] = {{{3, 0, 4}, 0, false}, {{-6, 0, 2}, 90, false}, {{10, 0, -5}, 200, true}};
+  std::vector<StatusC*> soldiers;
+  for (const Case& c : cases) {
+    StatusC* s = character(engine, "Soldier", "Enemy", 10);
+    s->transform()->setPositionAndRotation(c.at, Quaternion::Euler(0, c.turn, 0));
+    if (!c.bodyGivenLate) s->deathBody = corpse;
+    soldiers.push_back(s);
+  }
+  engine.step(frame);
+  EXPECT_EQ(engine.pooledCount(*corpse), 2u) << "one body waits for each soldier that has one";
+  for (size_t i = 0; i < soldiers.size(); ++i)
+    if (cases[i].bodyGivenLate) soldiers[i]->deathBody = corpse;
+  for (StatusC* s : soldiers) s->OnDamage(100, 0);
+  engine.step(frame);
+  EXPECT_EQ(engine.pooledCount(*corpse), 0u);
+
+  std::vector<GameObject*> bodies;
+  for (GameObject* r : engine.rootObjects())
+    if (r->name == "SoldierBody(Clone)") bodies.push_back(r);
+  ASSERT_EQ(bodies.size(), std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turn);
+    auto it = std::find_if(bodies.begin(), bodies.end(),
+                           [&](GameObject* b) { return Vector3::Distance(b->transform()->position(), c.at) < 1e-4f; });
+    ASSERT_NE(it, bodies.end()) << "a body where the soldier fell";
+    GameObject* body = *it;
+    GameObject* fresh = engine.instantiate(*corpse, c.at, Quaternion::Euler(0, c.turn, 0));
+    engine.step(frame);
+    ASSERT_EQ(body->transform()->childCount(), fresh->transform()->childCount());
+    auto* drawn = body->getComponentInChildren<MeshRenderer>();
+    auto* expected = fresh->getComponentInChildren<MeshRenderer>();
+    ASSERT_TRUE(drawn && expected);
+    EXPECT_TRUE(drawn->isActiveAndEnabled());
+    EXPECT_EQ(drawn->model.name, expected->model.name);
+    EXPECT_EQ(drawn->color, expected->color);
+    MeshRenderer::Drawn a = drawn->drawn(), b = expected->drawn();
+    ASSERT_TRUE(a.mesh && b.mesh);
+    EXPECT_LT(Vector3::Distance(a.bounds.min, b.bounds.min), 1e-3f);
+    EXPECT_LT(Vector3::Distance(a.bounds.max, b.bounds.max), 1e-3f);
+    engine.destroy(fresh);
+  }
 }
 
 TEST(StatusHits, ExperienceOnlyAccumulates) {

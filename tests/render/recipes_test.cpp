@@ -67,6 +67,30 @@ TEST_F(Recipes, AModelPartOnANodeFollowsTheChildOfThatNameElseStandsAtRest) {
   EXPECT_NEAR(animated->drawn().bounds.max.y, 7.5f, 1e-4f);
 }
 
+TEST_F(Recipes, APooledCopyOfAModelFollowsItsOwnNodesEveryUse) {
+  content.write("models/arm.json", R"({"parts": [{"mesh": "Box"}, {"mesh": "Box", "position": [1, 0, 0], "node": "Arm"}],
+                                       "nodes": [{"name": "Arm", "position": [2, 0, 0]}]})");
+  start();
+  std::string error;
+  auto model = engine->loadAsset<Model>("arm", &error);
+  ASSERT_TRUE(model) << error;
+  GameObject* original = engine->createObject("Rig");
+  engine->createObject("Arm", original->transform());
+  original->transform()->setPosition({0, -100, 0});
+  original->addComponent<MeshRenderer>()->model = {"arm", model};
+  for (int use = 0; use < 3; ++use) {
+    SCOPED_TRACE(use);
+    GameObject* copy = engine->instantiatePooled(*original, {0, 0, 0}, Quaternion{});
+    auto* r = copy->getComponent<MeshRenderer>();
+    copy->transform()->find("Arm")->setLocalPosition({0, 5 + float(use), 0});
+    Vector3 arm = (*r->drawn().placements)[1].multiplyPoint3x4({1, 0, 0});
+    EXPECT_NEAR(arm.x, 1, 1e-4f) << "on its own arm, not at rest";
+    EXPECT_NEAR(arm.y, 5 + float(use), 1e-4f);
+    engine->destroy(copy);
+    engine->step(1.0f / 60);
+  }
+}
+
 struct BadRecipe {
   const char* name;
   const char* file;

@@ -192,6 +192,43 @@ TEST_F(Vehicles, ABuildingSinksAndShakesWithItsDust) {
   EXPECT_EQ(clones("Dust"), 0) << "the dust goes after 3 s";
 }
 
+// A fire or dust cloud is a bare holder of puffs: it must go with its last puff, whole, so its
+// pooled copy burns again from the start as the first one did.
+TEST_F(Vehicles, AnEffectGoesWithItsLastPuffAndBurnsAgainAsNew) {
+  GameObject* cloud = engine.loadPrefab("Level/DustCloud");
+  ASSERT_TRUE(cloud);
+  ASSERT_GE(cloud->transform()->childCount(), 2);
+  // One puff ends early; the others last their 3 s.
+  cloud->transform()->children()[0]->gameObject()->getComponent<EffectPuff>()->lifetime = 1;
+  auto scales = [](GameObject* effect) {
+    std::vector<float> out;
+    for (Transform* t : effect->transform()->children())
+      out.push_back(t->gameObject()->activeSelf() ? t->localScale().x : -1);
+    return out;
+  };
+  std::vector<std::vector<float>> uses;
+  for (int use = 0; use < 2; ++use) {
+    SCOPED_TRACE(use);
+    Ref<GameObject> effect = engine.instantiatePooled(*cloud, {0, 0, 0}, Quaternion{});
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(engine.pooledCount(*cloud), 0u);
+    simulate(0.5);
+    std::vector<float> seen = scales(effect.get());
+    simulate(0.6);
+    ASSERT_TRUE(effect) << "the effect stays while a puff shows";
+    std::vector<float> later = scales(effect.get());
+    EXPECT_EQ(later[0], -1) << "the short puff is done";
+    EXPECT_GT(later[1], 0);
+    simulate(2.0);
+    EXPECT_FALSE(effect) << "and the effect goes with the last one";
+    EXPECT_EQ(engine.pooledCount(*cloud), 1u) << "whole, back in its pool";
+    seen.insert(seen.end(), later.begin(), later.end());
+    uses.push_back(seen);
+  }
+  EXPECT_EQ(uses[1], uses[0]) << "the second use grows and ends as the first did";
+  EXPECT_GT(uses[0][0], cloud->transform()->children()[0]->localScale().x) << "grown on the way";
+}
+
 TEST_F(Vehicles, OnlyVehiclesAndBuildingsAreDestroyed) {
   GameObject* wall = target("wall", "Wall", 0);
   engine.step(kFrame);

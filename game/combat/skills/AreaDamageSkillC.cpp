@@ -38,7 +38,7 @@ void AreaDamageSkillC::Start() {
     element = bl->element;
     variance = bl->variance;
   } else {
-    engine().log().warning("Please assign a hit volume beside the area damage", gameObject()->path());
+    engine().log().warning("Please assign a hit volume beside the area damage", gameObject()->logPath());
   }
   ApplyDamage();
   if (duration > 0) engine().destroy(gameObject(), duration);
@@ -74,11 +74,12 @@ void AreaDamageSkillC::Damage(GameObject* target) {
   StatusC* status = target->getComponent<StatusC>();
   if (!status) return;
   Vector3 at = target->transform()->position();
-  if (hitEffect) instantiate(hitEffect, at, transform()->rotation());
+  // Every pulse hits every enemy round it: effects and popups are reused copies.
+  if (hitEffect) engine().instantiatePooled(hitEffect, at, transform()->rotation());
   int amount = skill::roll(engine().random(), bl->totalDamage, std::clamp(variance, 1, 100));
   std::string result = attackType == AtkType::Magic ? status->OnMagicDamage(amount, int(element))
                                                     : status->OnDamage(amount, int(element));
-  if (Ref<GameObject> p = instantiate(popup, at, transform()->rotation()))
+  if (Ref<GameObject> p = engine().instantiatePooled(popup, at, transform()->rotation()))
     if (auto* label = p->getComponent<DamagePopupC>()) label->damage = result;
   if (bl->flinch) target->sendMessage("Flinch", Value((at - transform()->position()).normalized()));
   if (auto* inflict = getComponent<AbnormalStatAttackC>(); inflict && !skill::refused(result))

@@ -43,7 +43,7 @@ void BulletMultipleSpawnC::Update() {
 
 void BulletMultipleSpawnC::SpawnBullet() {
   if (!spawnPrefab) {
-    engine().log().warning("Please assign a spawnPrefab", gameObject()->path());
+    engine().log().warning("Please assign a spawnPrefab", gameObject()->logPath());
     engine().destroy(gameObject());
     return;
   }

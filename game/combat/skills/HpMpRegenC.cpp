@@ -28,7 +28,7 @@ void HpMpRegenC::describe(Describe<HpMpRegenC>& d) {
 
 void HpMpRegenC::Start() {
   stat = getComponent<StatusC>();
-  if (!stat) engine().log().warning("Please assign a StatusC beside the regeneration", gameObject()->path());
+  if (!stat) engine().log().warning("Please assign a StatusC beside the regeneration", gameObject()->logPath());
 }
 
 void HpMpRegenC::Update() {

@@ -22,6 +22,11 @@ void MonsterSkillC::describe(Describe<MonsterSkillC>& d) {
 
 void MonsterSkillC::Start() {
   if (!mainModel) mainModel = gameObject();
+  // A monster casts one skill at a time: a copy of each made now keeps its casts off the heap.
+  for (const SkillSetting& s : skillSet) {
+    engine().reservePooled(s.skillPrefab);
+    engine().reservePooled(s.castEffect);
+  }
   startRoutine(Begin());
 }
 
@@ -47,7 +52,8 @@ Routine MonsterSkillC::UseSkill() {
   onSkill = true;
   const SkillSetting& chosen = skillSet[c];
   if (chosen.castEffect && mainModel)
-    eff = instantiate(chosen.castEffect, mainModel->transform()->position(), mainModel->transform()->rotation(), transform());
+    eff = engine().instantiatePooled(chosen.castEffect, mainModel->transform()->position(),
+                                     mainModel->transform()->rotation(), transform());
   if (auto* ai = getComponent<AIsetC>())
     ai->ActivateSkill(chosen.skillPrefab, chosen.castTime, chosen.delayTime, chosen.skillAnimation, skillMinDistance,
                       skillMaxDistance);

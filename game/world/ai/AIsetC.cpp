@@ -75,6 +75,7 @@ void AIsetC::Start() {
   gameObject()->tag = "Enemy";
   if (!attackPoint) attackPoint = transform();
   if (!mainModel) mainModel = gameObject();
+  engine().reservePooled(bulletPrefab);  // its first shot or strike, made with it
   if (StatusC* s = status()) {
     s->useMotivar = useMotivar;
     s->mainModel = mainModel;
@@ -273,7 +274,7 @@ void AIsetC::checkDistance() {
 
 void AIsetC::spawnAttack(const Template& prefab, const char* what) {
   if (!prefab) {
-    engine().log().warning(std::string("Please assign ") + what, gameObject()->path());
+    engine().log().warning(std::string("Please assign ") + what, gameObject()->logPath());
     return;
   }
   Transform* at = attackPoint ? attackPoint.get() : transform();

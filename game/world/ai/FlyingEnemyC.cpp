@@ -70,7 +70,7 @@ void FlyingEnemyC::Start() {
     mainModel = ai->mainModel;
     useMotivar = ai->useMotivar;
   } else {
-    engine().log().warning("Please assign an AIsetC to " + gameObject()->name, gameObject()->path());
+    engine().log().warning("Please assign an AIsetC to " + gameObject()->name, gameObject()->logPath());
   }
   setMotor(false);
   if (!mainModel) mainModel = gameObject();

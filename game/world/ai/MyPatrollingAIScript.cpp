@@ -40,7 +40,7 @@ void MyPatrollingAIScript::Update() {
       pendingMove_ = true;
       body->MovePosition(pendingTo_);
       // Once per move rather than every frame, so a driving car does not fill the log.
-      if (!loggedMove_) engine().log().info("run", gameObject()->path());
+      if (!loggedMove_) engine().log().info("run", gameObject()->logPath());
       loggedMove_ = true;
     }
   }

@@ -113,7 +113,7 @@ void SoundManager::OnDestroy() {
   if (ins.get() == this) ins = nullptr;
 }
 
-void SoundManager::PlaySound(std::string name) {
+void SoundManager::PlaySound(const std::string& name) {
   AudioSource* source = AS.get();
   if (!source) return;
   const std::vector<Asset<AudioClip>>* clips = nullptr;

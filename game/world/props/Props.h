@@ -69,7 +69,7 @@ public:
   static Impact impactOf(std::string_view name);
 
   // One random clip of the name's category, over whatever the source plays.
-  void PlaySound(std::string name);
+  void PlaySound(const std::string& name);
 
   void Awake() override;
   void OnDestroy() override;

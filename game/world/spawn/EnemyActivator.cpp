@@ -15,7 +15,7 @@ void EnemyActivator::cross(Collider& other, bool inside) {
   auto* ai = go.getComponent<AIsetC>();
   if (!ai) return;
   enemy = ai;
-  engine().log().info(go.name + (inside ? " ENABLED!" : " DISABLED!"), go.path());
+  engine().log().info(go.name + (inside ? " ENABLED!" : " DISABLED!"), go.logPath());
   ai->setEnabled(inside);
 }
 

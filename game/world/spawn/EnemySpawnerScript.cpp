@@ -34,19 +34,19 @@ void EnemySpawnerScript::Start() {
 Routine EnemySpawnerScript::spawnEnemy() {
   Log& log = engine().log();
   if (enemyToSpawn.empty() || enemyToSpawn.front().Enemies.empty()) {
-    log.warning("Please assign Enemies to spawn in EnemySpawnerScript", gameObject()->path());
+    log.warning("Please assign Enemies to spawn in EnemySpawnerScript", gameObject()->logPath());
     co_return;
   }
   const EnemyData e = enemyToSpawn.front();  // a copy: the routine outlives any one frame
   float radius = e.Radius;
   if (radius < kMinOffset) {
-    log.warning("EnemySpawnerScript Radius is below 50; spawning 50 units off", gameObject()->path());
+    log.warning("EnemySpawnerScript Radius is below 50; spawning 50 units off", gameObject()->logPath());
     radius = kMinOffset;
   }
   Random& random = engine().random();
   for (int spawned = 0; spawned < kBatch; ++spawned) {
     if (!Player) {
-      log.warning("Please assign Player to EnemySpawnerScript", gameObject()->path());
+      log.warning("Please assign Player to EnemySpawnerScript", gameObject()->logPath());
       co_return;
     }
     float dx = random.range(kMinOffset, radius), dz = random.range(kMinOffset, radius);

@@ -30,7 +30,7 @@ Routine RespawnMonsterC::Delay() {
   Ref<GameObject> point = points[size_t(engine().random().range(0, int(points.size())))];
   co_await seconds(kWait);
   if (!enemy) {
-    engine().log().warning("Please assign enemy to RespawnMonsterC", gameObject()->path());
+    engine().log().warning("Please assign enemy to RespawnMonsterC", gameObject()->logPath());
   } else if (point) {
     Random& random = engine().random();
     Vector3 offset(random.range(0.0f, randomPoint), 0, random.range(0.0f, randomPoint));

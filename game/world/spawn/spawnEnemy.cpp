@@ -31,7 +31,7 @@ void spawnEnemy::Start() {
 
 void spawnEnemy::Spawn() {
   if (enemy.empty() || spawnPoints.empty()) {
-    if (!warned_) engine().log().warning("Please assign enemy templates and spawnPoints to spawnEnemy", gameObject()->path());
+    if (!warned_) engine().log().warning("Please assign enemy templates and spawnPoints to spawnEnemy", gameObject()->logPath());
     warned_ = true;
     return;
   }
@@ -42,7 +42,7 @@ void spawnEnemy::Spawn() {
   Transform* at = spawnPoints[point].get();
   const Template& chosen = enemy[kind];
   if (!at || !chosen) {
-    engine().log().warning("Please assign spawnEnemy entries: a spawn point or template is missing", gameObject()->path());
+    engine().log().warning("Please assign spawnEnemy entries: a spawn point or template is missing", gameObject()->logPath());
     return;
   }
   Ref<GameObject> made = engine().instantiate(chosen, at->position(), at->rotation(), transform());

@@ -33,7 +33,7 @@ void HealthBar1::Start() {
 
 void HealthBar1::Update() {
   Engine& e = engine();
-  if (!_spriteRenderer) e.log().error("SpriteRenderer is null", gameObject()->path());
+  if (!_spriteRenderer) e.log().error("SpriteRenderer is null", gameObject()->logPath());
   StatusC* s = status();
   if (s && s->health < s->maxHealth) {
     _currentHealth = s->health;

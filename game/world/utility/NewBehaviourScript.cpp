@@ -22,7 +22,7 @@ void NewBehaviourScript::report(const std::vector<Ref<Component>>& queue) {
     std::string canvas;
     if (auto* g = go->getComponent<Graphic>())
       if (auto* c = g->getComponentInParent<Canvas>()) canvas = c->gameObject()->name;
-    engine().log().info(go->name + "引起" + canvas + "网格重建", go->path());
+    engine().log().info(go->name + "引起" + canvas + "网格重建", go->logPath());
   }
 }
 

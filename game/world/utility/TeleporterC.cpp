@@ -22,7 +22,7 @@ void TeleporterC::leave(GameObject* player) {
   Engine& e = engine();
   const auto& build = e.buildList();
   if (std::find(build.begin(), build.end(), teleportToMap) == build.end()) {
-    e.log().error("Teleporter: scene \"" + teleportToMap + "\" is not in the build", gameObject()->path());
+    e.log().error("Teleporter: scene \"" + teleportToMap + "\" is not in the build", gameObject()->logPath());
     return;
   }
   if (player)
@@ -35,7 +35,7 @@ void TeleporterC::leave(GameObject* player) {
       GameObject* body = player->transform()->root()->gameObject();
       body->transform()->setPositionAndRotation(spawn->transform()->position(), spawn->transform()->rotation());
     } else {
-      e.log().warning("Teleporter: no spawn point \"" + spawnPointName + "\" in this scene", gameObject()->path());
+      e.log().warning("Teleporter: no spawn point \"" + spawnPointName + "\" in this scene", gameObject()->logPath());
     }
     return;
   }

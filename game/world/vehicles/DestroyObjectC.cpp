@@ -21,6 +21,10 @@ void DestroyObjectC::validate(const DestroyObjectC& c, LoadContext& ctx) {
   ctx.failMessage("must be a number of seconds, 0 or more");
 }
 
+// Switched on only when its vehicle is wrecked: the wreck's effect is made with the vehicle, so
+// the wreck itself allocates nothing.
+void DestroyObjectC::Awake() { engine().reservePooled(DestroyEffect); }
+
 void DestroyObjectC::Start() { startRoutine(run()); }
 
 Routine DestroyObjectC::run() {

@@ -14,6 +14,7 @@ public:
   static void describe(Describe<DestroyObjectC>& d);
   static void validate(const DestroyObjectC& c, LoadContext& ctx);
 
+  void Awake() override;
   void Start() override;
 
 private:

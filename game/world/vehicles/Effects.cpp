@@ -1,6 +1,7 @@
 #include "game/world/vehicles/Effects.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -32,7 +33,28 @@ void EffectPuff::Start() {
   startScale_ = transform()->localScale();
   renderer_ = getComponent<MeshRenderer>();
   if (renderer_) startColor_ = renderer_->color;
-  if (lifetime > 0) engine().destroy(gameObject(), lifetime);
+  if (lifetime > 0) startRoutine(expire());
+}
+
+void EffectPuff::OnReuse() { age_ = 0; }
+
+Routine EffectPuff::expire() {
+  co_await seconds(lifetime);
+  GameObject* root = transform()->root()->gameObject();
+  if (root == gameObject()) {
+    engine().destroy(gameObject());
+    co_return;
+  }
+  // A puff inside an effect hides, and an effect that is only its puffs goes with the last one:
+  // the copy stays whole, so a pooled effect can be used again.
+  gameObject()->setActive(false);
+  if (root->components().size() > 1) co_return;  // more than a transform: it lives on its own terms
+  thread_local std::vector<EffectPuff*> showing;  // one list for every puff: its room is kept
+  showing.clear();
+  root->getComponentsInChildren(showing);
+  const bool last = showing.empty();
+  showing.clear();
+  if (last) engine().destroy(root);
 }
 
 void EffectPuff::Update() {

@@ -2,8 +2,9 @@
 // Small scene effects of the vehicles and buildings.
 //
 // EffectPuff: a box or sphere of dust, smoke or flame that grows, rises and fades to endColor
-// over `lifetime` seconds and then goes (0: it stays until its parent goes); `flicker` makes a
-// flame's size jump a little every frame.
+// over `lifetime` seconds and then goes (0: it stays until its parent goes); inside an effect it
+// hides, and the effect goes with its last puff. `flicker` makes a flame's size jump a little
+// every frame.
 // TargetMarker: the arrow hovering over a quest's target; it bobs and turns so the eye finds it.
 // Once shown (its quest has begun) it becomes its building's PointingTarget, so the collapse
 // counts for that quest only and plays the marker's sound.
@@ -27,8 +28,11 @@ public:
 
   void Start() override;
   void Update() override;
+  void OnReuse() override;
 
 private:
+  Routine expire();
+
   float age_ = 0;
   Vector3 startScale_;
   Color startColor_;

@@ -68,7 +68,7 @@ void VehicleHealth::collapse() {
   if (auto* animator = getComponent<Animator>()) animator->setEnabled(true);
   if (auto* box = getComponent<BoxCollider>()) box->setEnabled(false);
   if (QM) QM->currentScore = add(QM->currentScore, kBuildingScore);
-  engine().log().info("6", gameObject()->path());
+  engine().log().info("6", gameObject()->logPath());
   shakeCamera();
   if (source) source->Play();
   if (PointingTarget) {

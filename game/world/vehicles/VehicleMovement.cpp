@@ -12,7 +12,7 @@ void VehicleMovement::describe(Describe<VehicleMovement>& d) {
 void VehicleMovement::Start() {
   if (wayPoints.size() < 2 || !wayPoints[0] || !wayPoints[1]) {
     // A route of one point has nowhere to go: the vehicle stays put rather than run off the list.
-    engine().log().warning("Please assign at least two way points to VehicleMovement", gameObject()->path());
+    engine().log().warning("Please assign at least two way points to VehicleMovement", gameObject()->logPath());
     begin = false;
     step = int(wayPoints.size());
     return;
@@ -20,7 +20,7 @@ void VehicleMovement::Start() {
   transform()->setPosition(wayPoints[0]->position());
   step = 1;
   begin = true;
-  engine().log().info(wayPoints[1]->gameObject()->name, gameObject()->path());
+  engine().log().info(wayPoints[1]->gameObject()->name, gameObject()->logPath());
 }
 
 Transform* VehicleMovement::destination() const {
@@ -40,7 +40,7 @@ void VehicleMovement::Update() {
   // Once per leg, not every frame: a dozen cars would otherwise bury the log.
   if (begin && announced_ != step) {
     announced_ = step;
-    engine().log().info("moving", gameObject()->path());
+    engine().log().info("moving", gameObject()->logPath());
   }
   Transform* to = wayPoints[size_t(step)].get();
   // A way point removed from the scene is passed over.
@@ -55,7 +55,7 @@ void VehicleMovement::chooseNext() {
   ++step;
   if (step == int(wayPoints.size())) begin = false;
   else if (Transform* next = wayPoints[size_t(step)].get()) transform()->lookAt(next->position());
-  engine().log().info("function", gameObject()->path());
+  engine().log().info("function", gameObject()->logPath());
   temp = false;
 }
 

@@ -120,6 +120,39 @@ TEST_F(Pools, AReusedCopyIsTheSameMemoryMadeFreshAgain) {
   EXPECT_EQ(journal().back(), "bite.OnGUI") << "and joins the frame's calls";
 }
 
+TEST_F(Pools, AReservedCopyWaitsOutOfTheSceneAndComesOutAsAFreshCopy) {
+  engine.reservePooled(*original, 2);
+  EXPECT_EQ(engine.pooledCount(*original), 2u);
+  EXPECT_EQ(engine.find("Bite(Clone)"), nullptr) << "waiting copies are not in the scene";
+  EXPECT_EQ(engine.findObjectsOfType<Volume>(true).size(), 1u);
+  engine.step(frame);
+  EXPECT_TRUE(lifecycle().empty()) << "nor do they wake";
+
+  journal().clear();
+  GameObject* fresh = engine.instantiate(*original, {4, 5, 6}, Quaternion{});
+  const std::vector<std::string> freshCalls = journal();
+  journal().clear();
+  GameObject* taken = take({4, 5, 6});
+  EXPECT_EQ(engine.pooledCount(*original), 1u) << "a waiting copy was taken, none made";
+  EXPECT_EQ(journal(), freshCalls);
+  EXPECT_EQ(taken->name, fresh->name);
+  EXPECT_EQ(taken->tag, fresh->tag);
+  EXPECT_EQ(taken->transform()->position(), fresh->transform()->position());
+  auto* v = taken->getComponent<Volume>();
+  ASSERT_TRUE(v->part);
+  EXPECT_EQ(v->part->transform()->parent(), taken->transform()) << "its references point into itself";
+  EXPECT_EQ(v->part->transform()->position(), fresh->getComponent<Volume>()->part->transform()->position());
+  EXPECT_EQ(v->side, "Player");
+  journal().clear();
+  engine.step(frame);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "bite.Start"), 2) << "both start with the next frame";
+
+  // Given back, it waits again like any used copy.
+  engine.destroy(taken);
+  engine.step(frame);
+  EXPECT_EQ(engine.pooledCount(*original), 2u);
+}
+
 TEST_F(Pools, GoingBackToThePoolEndsTheUseAsADestructionDoes) {
   GameObject* copy = take();
   engine.step(frame);
