@@ -31,8 +31,12 @@ void Log::setCapacity(size_t lines) {
 void Log::add(LogLevel level, std::string_view text, std::string_view context) {
   if (capacity_ && lines_.size() >= capacity_ && !lines_.empty()) {
     // The oldest line's storage takes the new one, so a full log writes without allocating.
-    std::rotate(lines_.begin(), lines_.begin() + 1, lines_.end());
-    LogLine& reused = lines_.back();
+    if (lines_.size() > capacity_) {  // capped after it had filled: drop down to the cap
+      lines();
+      lines_.erase(lines_.begin(), lines_.end() - std::ptrdiff_t(capacity_));
+    }
+    LogLine& reused = lines_[oldest_];
+    oldest_ = (oldest_ + 1) % lines_.size();
     reused.level = level;
     reused.text.assign(text);
     reused.context.assign(context);
@@ -54,6 +58,14 @@ void Log::add(LogLevel level, std::string_view text, std::string_view context) {
                    int(context.size()), context.data());
     std::fflush(echo_);
   }
+}
+
+const std::vector<LogLine>& Log::lines() const {
+  if (oldest_) {
+    std::rotate(lines_.begin(), lines_.begin() + std::ptrdiff_t(oldest_), lines_.end());
+    oldest_ = 0;
+  }
+  return lines_;
 }
 
 bool Log::contains(std::string_view fragment) const { return count(fragment) > 0; }

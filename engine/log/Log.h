@@ -22,12 +22,16 @@ public:
   void error(std::string_view text, std::string_view context = {}) { add(LogLevel::Error, text, context); }
   void add(LogLevel level, std::string_view text, std::string_view context = {});
 
-  const std::vector<LogLine>& lines() const { return lines_; }
+  // Oldest first.
+  const std::vector<LogLine>& lines() const;
   // True when some line contains `fragment`.
   bool contains(std::string_view fragment) const;
   // Number of lines that contain `fragment`.
   int count(std::string_view fragment) const;
-  void clear() { lines_.clear(); }
+  void clear() {
+    lines_.clear();
+    oldest_ = 0;
+  }
 
   // Echo every new line to this stream (stderr for the app); null stops echoing.
   void echoTo(std::FILE* stream) { echo_ = stream; }
@@ -39,7 +43,10 @@ public:
   static constexpr size_t kLinesKeptInPlay = 2048;
 
 private:
-  std::vector<LogLine> lines_;
+  // A full log is a ring: the oldest line, at oldest_, takes the next one in its storage.
+  // Reading the lines puts them back in order.
+  mutable std::vector<LogLine> lines_;
+  mutable size_t oldest_ = 0;
   std::vector<LogLine> spare_;  // made by setCapacity, taken as the log fills
   std::FILE* echo_ = nullptr;
   size_t capacity_ = 0;

@@ -17,6 +17,14 @@ TEST(LogCapacity, AFullLogDropsTheOldestAndKeepsOrder) {
   EXPECT_EQ(log.lines()[1].context, "A/B");
   EXPECT_EQ(log.lines()[2].text, "line 6");
   EXPECT_EQ(log.lines()[2].context, "");
+  // Written on after a read, and capped lower once full: still the newest, in order.
+  log.info("line 7");
+  EXPECT_EQ(log.count("line"), 3);
+  log.setCapacity(2);
+  log.info("line 8");
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(log.lines()[0].text, "line 7");
+  EXPECT_EQ(log.lines()[1].text, "line 8");
 }
 
 TEST(ObjectPath, WrittenInPlaceItMatchesTheBuiltPath) {
