@@ -50,6 +50,8 @@ bool Animation::ready() {
         s->clip = c;
         states_.push_back(std::move(s));
       }
+    // Every clip finds its nodes now, not on its first play in the middle of a fight.
+    for (auto& s : states_) rig_.prepare(*s->clip, transform());
   }
   return built_ != nullptr;
 }

@@ -96,6 +96,8 @@ public:
   void beginFrame();
   void beginLayer();
   void add(const AnimationClip& clip, float clipTime, float weight, Transform* root, MixingMask* mask = nullptr);
+  // Finds the clip's nodes under `root` ahead of its first add (which would otherwise do it).
+  void prepare(const AnimationClip& clip, Transform* root) { bind(clip, root); }
   void endLayer(float layerWeight);
   void apply();
 

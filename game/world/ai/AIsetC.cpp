@@ -288,10 +288,17 @@ void AIsetC::spawnAttack(const Template& prefab, const char* what) {
 
 void AIsetC::ActivateSkill(const Template& skill, float /*castTime*/, float /*delay*/, const std::string& anim,
                            float MinDist, float MaxDist) {
-  startRoutine(UseSkill(skill, attackCast, attackDelay, anim, MinDist, MaxDist));
+  if (castSkill) {
+    cancelAttack = false;  // what a second cast did before it found the first under way
+    return;
+  }
+  castingSkill_ = skill;
+  castingClip_.assign(anim);
+  startRoutine(UseSkill(castingSkill_, attackCast, attackDelay, castingClip_, MinDist, MaxDist));
 }
 
-Routine AIsetC::UseSkill(Template skill, float castTime, float delay, std::string anim, float MinDist, float MaxDist) {
+Routine AIsetC::UseSkill(const Template& skill, float castTime, float delay, const std::string& anim, float MinDist,
+                         float MaxDist) {
   cancelAttack = false;
   StatusC* s = status();
   if (flinch || !followTarget || castSkill) co_return;

@@ -76,7 +76,9 @@ public:
 
   Routine Attack();
   Routine KnockBack();
-  Routine UseSkill(Template skill, float castTime, float delay, std::string anim, float MinDist,
+  // Reads the skill and clip name kept by ActivateSkill: one cast at a time, and the frame
+  // carries no copies.
+  Routine UseSkill(const Template& skill, float castTime, float delay, const std::string& anim, float MinDist,
                    float MaxDist);
 
   // The nearest player or ally in range becomes followTarget; run at most once a second, each
@@ -102,6 +104,8 @@ private:
   void playVoice(const Asset<AudioClip>& clip, float volume);
 
   float playerRetry_ = -1;                 // last search for a missing player
+  Template castingSkill_;                  // what UseSkill casts, kept while it runs
+  std::string castingClip_;
   std::vector<BulletStatusC*> armScratch_;  // hit volumes of the attack just spawned
 };
 
