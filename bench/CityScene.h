@@ -25,6 +25,9 @@ namespace sx::bench {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kSoldiers = 50, kProps = 300;
+// Half a minute of play before a steady frame is measured: by then every character has walked,
+// struck, cast and flinched, so what is measured is play, not each one's first time.
+constexpr int kWarmUpFrames = 1800;
 
 // The city level in a fresh data folder of its own, at one quest: the piece every city
 // benchmark starts from.

@@ -18,7 +18,7 @@ void run(benchmark::State& state, bool biting) {
     return;
   }
   city.biting = biting;
-  for (int i = 0; i < 120; ++i) city.step();  // settle into the chosen pace
+  for (int i = 0; i < bench::kWarmUpFrames; ++i) city.step();  // settle into the chosen pace
   bench::traceFramesIfAsked(biting ? "biting" : "walking", [&] { city.step(); });
   long long before = bench::heapAllocations.load();
   int bitesBefore = city.bites;

@@ -79,6 +79,7 @@ void frame(benchmark::State& state, bool attacking) {
     state.SkipWithError("the fight did not set up");
     return;
   }
+  for (int i = 0; i < bench::kWarmUpFrames; ++i) f.step();
   bench::traceFramesIfAsked(attacking ? "fighting" : "chasing", [&] { f.step(); });
   TargetIndex& index = TargetIndex::of(*f.engine);
   const double searchedBefore = index.searchSeconds;

@@ -30,6 +30,9 @@ void AreaDamageSkillC::describe(Describe<AreaDamageSkillC>& d) {
 }
 
 void AreaDamageSkillC::Start() {
+  // Room for a crowd once, so a quake in the middle of a hundred enemies adds to no list.
+  found_.reserve(128);
+  hit_.reserve(64);
   bl = getComponent<BulletStatusC>();
   if (bl) {
     hitEffect = bl->hitEffect;

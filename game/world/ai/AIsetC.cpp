@@ -71,6 +71,7 @@ Animation* AIsetC::legacy() const {
 // ---- before the first frame ------------------------------------------------------------------
 
 void AIsetC::Start() {
+  armScratch_.reserve(4);  // room for a shot's hit volumes before the first one
   if (!isAuto) setEnabled(false);
   gameObject()->tag = "Enemy";
   if (!attackPoint) attackPoint = transform();
