@@ -77,6 +77,9 @@ void AIsetC::Start() {
   if (!attackPoint) attackPoint = transform();
   if (!mainModel) mainModel = gameObject();
   engine().reservePooled(bulletPrefab);  // its first shot or strike, made with it
+  // and what that shot shows where it lands, so a crowd's hits never outgrow the pool mid-fight
+  if (const GameObject* shot = bulletPrefab.get())
+    if (auto* b = shot->getComponentInChildren<BulletStatusC>(true)) engine().reservePooled(b->hitEffect);
   if (StatusC* s = status()) {
     s->useMotivar = useMotivar;
     s->mainModel = mainModel;
