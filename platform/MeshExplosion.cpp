@@ -226,9 +226,9 @@ int MeshExplosion::Shatter(GameObject& target) {
   if (pool_.empty() || !physics_) return 0;
   scratch_.clear();
   cutScratch_.clear();
-  std::vector<MeshRenderer*> renderers;
-  target.getComponentsInChildren(renderers);
-  for (MeshRenderer* r : renderers) {
+  renderScratch_.clear();
+  target.getComponentsInChildren(renderScratch_);
+  for (MeshRenderer* r : renderScratch_) {
     if (!r->enabled() || r->transform()->isChildOf(transform())) continue;  // fragments stay whole
     piecesOf(*r, scratch_);
     r->setEnabled(false);  // the object is its fragments now
@@ -242,7 +242,9 @@ int MeshExplosion::Shatter(GameObject& target) {
     return std::abs(size.x * size.y * size.z);
   };
   size_t count = std::min(cutScratch_.size(), size_t(std::min(maxPerObject, int(pool_.size()))));
-  std::stable_sort(cutScratch_.begin(), cutScratch_.end(), [&](const Piece& a, const Piece& b) { return volume(a) > volume(b); });
+  // Stable, and in place: std::stable_sort would ask for a buffer on every shatter.
+  for (size_t i = 1; i < cutScratch_.size(); ++i)
+    for (size_t j = i; j > 0 && volume(cutScratch_[j]) > volume(cutScratch_[j - 1]); --j) std::swap(cutScratch_[j], cutScratch_[j - 1]);
 
   Vector3 centre;
   for (size_t i = 0; i < count; ++i) centre += cutScratch_[i].position;

@@ -99,6 +99,7 @@ private:
   PhysicsWorld* physics_ = nullptr;
   std::unordered_map<std::string, std::vector<Part>> parts_;
   std::vector<Piece> scratch_, cutScratch_;
+  std::vector<MeshRenderer*> renderScratch_;
 };
 
 }  // namespace sx

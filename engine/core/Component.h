@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/InlineList.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/reflect/Describe.h"
@@ -141,7 +142,7 @@ private:
   bool enableCalled_ = false;
   bool destroyQueued_ = false;
   int hookSlot_[HookListCount] = {-1, -1, -1, -1};
-  std::vector<RoutineHandle> routineSlots_;
+  InlineList<RoutineHandle, 4> routineSlots_;  // a first routine needs no room of its own
   std::vector<Subscription> subscriptions_;
 };
 

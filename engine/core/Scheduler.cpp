@@ -51,7 +51,7 @@ RoutineHandle Scheduler::start(Routine&& r, Component* owner) {
     auto& list = owner->routineSlots_;
     // Forget finished routines now and then so the list stays short.
     if (list.size() >= 8 && (list.size() & (list.size() - 1)) == 0)
-      std::erase_if(list, [&](const RoutineHandle& x) { return !running(x); });
+      list.eraseIf([&](const RoutineHandle& x) { return !running(x); });
     list.push_back(handle);
   }
   resume(i);
@@ -185,14 +185,15 @@ void Scheduler::stop(RoutineHandle h) {
 
 void Scheduler::stopAll(Component* owner) {
   if (!owner) return;
-  auto list = std::move(owner->routineSlots_);
-  owner->routineSlots_.clear();
-  for (auto h : list)
-    if (running(h) && slots_[h.index].owner == owner) stop(h);
+  // Taken out first: stopping a routine may start another on the same owner.
+  InlineList<RoutineHandle, 4> list;
+  list.swap(owner->routineSlots_);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (RoutineHandle h = list[i]; running(h) && slots_[h.index].owner == owner) stop(h);
   // The list's room goes back to its owner, so its next routines need no new one.
   if (owner->routineSlots_.empty()) {
     list.clear();
-    owner->routineSlots_ = std::move(list);
+    owner->routineSlots_.swap(list);
   }
 }
 
