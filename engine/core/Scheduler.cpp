@@ -49,8 +49,9 @@ RoutineHandle Scheduler::start(Routine&& r, Component* owner) {
   RoutineHandle handle{i, s.generation};
   if (owner) {
     auto& list = owner->routineSlots_;
-    // Forget finished routines now and then so the list stays short.
-    if (list.size() >= 8 && (list.size() & (list.size() - 1)) == 0)
+    // Forget finished routines whenever the list fills its inline room (and at each doubling
+    // past it), so a component running a few at a time never needs more.
+    if (list.size() >= 4 && (list.size() & (list.size() - 1)) == 0)
       list.eraseIf([&](const RoutineHandle& x) { return !running(x); });
     list.push_back(handle);
   }
