@@ -55,13 +55,16 @@ Cast bulletCast(const UprightCapsule& moving, Vector3 motion, const btCollisionS
   return out;
 }
 
+// One capsule moving past or into another still one.
+struct Meeting {
+  const char* what;
+  UprightCapsule moving;
+  Vector3 motion;
+  UprightCapsule still;
+};
+
 TEST(UprightCapsules, MeetWhereBulletsConvexCastMeetsThem) {
-  struct Case {
-    const char* what;
-    UprightCapsule moving;
-    Vector3 motion;
-    UprightCapsule still;
-  } cases[] = {
+  const Meeting cases[] = {
       {"walking straight into another", {{0, 1, 0}, 0.5f, 0.5f}, {0, 0, 3}, {{0, 1, 2}, 0.5f, 0.5f}},
       {"walking past at an angle", {{-1, 1, 0}, 0.5f, 0.5f}, {2, 0, 3}, {{0.3f, 1, 1.8f}, 0.4f, 0.4f}},
       {"a short one into a tall one", {{0, 0.4f, 0}, 0, 0.4f}, {3, 0, 0}, {{2, 2, 0.2f}, 1.5f, 0.6f}},
@@ -71,7 +74,7 @@ TEST(UprightCapsules, MeetWhereBulletsConvexCastMeetsThem) {
       {"rising into one overhead", {{0.1f, 0, 0.2f}, 0.6f, 0.5f}, {0.1f, 3, 0}, {{0, 4, 0}, 0.5f, 0.5f}},
       {"a giant against a soldier", {{0, 6, 0}, 3.0f, 3.0f}, {0, 0, 5}, {{0.5f, 1, 7}, 0.5f, 0.4f}},
   };
-  for (const Case& c : cases) {
+  for (const Meeting& c : cases) {
     SCOPED_TRACE(c.what);
     Cast want = bulletCast(c.moving, c.motion, c.still);
     auto got = sweepUpright(c.moving, c.motion, c.still);
@@ -85,18 +88,13 @@ TEST(UprightCapsules, MeetWhereBulletsConvexCastMeetsThem) {
 }
 
 TEST(UprightCapsules, MissesWhatTheMoveDoesNotReach) {
-  struct Case {
-    const char* what;
-    UprightCapsule moving;
-    Vector3 motion;
-    UprightCapsule still;
-  } cases[] = {
+  const Meeting cases[] = {
       {"stopping short", {{0, 1, 0}, 0.5f, 0.5f}, {0, 0, 0.9f}, {{0, 1, 2}, 0.5f, 0.5f}},
       {"passing beside", {{1.01f, 1, 0}, 0.5f, 0.5f}, {0, 0, 4}, {{0, 1, 2}, 0.5f, 0.5f}},
       {"passing over the top", {{0, 3.01f, 0}, 0.5f, 0.5f}, {0, 0, 4}, {{0, 1, 2}, 0.5f, 0.5f}},
       {"moving away", {{0, 1, 0}, 0.5f, 0.5f}, {0, 0, -3}, {{0, 1, 2}, 0.5f, 0.5f}},
   };
-  for (const Case& c : cases) {
+  for (const Meeting& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(bulletCast(c.moving, c.motion, c.still).hit);
     EXPECT_FALSE(sweepUpright(c.moving, c.motion, c.still).has_value());

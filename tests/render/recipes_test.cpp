@@ -19,6 +19,16 @@ protected:
     cfg.content = content.dir();
     engine = std::make_unique<Engine>(cfg);
   }
+  // A box and a second box on the node "Arm", which rests 2 along x.
+  std::shared_ptr<const Model> armModel() {
+    content.write("models/arm.json", R"({"parts": [{"mesh": "Box"}, {"mesh": "Box", "position": [1, 0, 0], "node": "Arm"}],
+                                         "nodes": [{"name": "Arm", "position": [2, 0, 0]}]})");
+    start();
+    std::string error;
+    auto model = engine->loadAsset<Model>("arm", &error);
+    EXPECT_TRUE(model) << error;
+    return model;
+  }
 };
 
 TEST_F(Recipes, ATextureIsPaintedLayerByLayerFromTheTopLeft) {
@@ -40,12 +50,8 @@ TEST_F(Recipes, ATextureIsPaintedLayerByLayerFromTheTopLeft) {
 }
 
 TEST_F(Recipes, AModelPartOnANodeFollowsTheChildOfThatNameElseStandsAtRest) {
-  content.write("models/arm.json", R"({"parts": [{"mesh": "Box"}, {"mesh": "Box", "position": [1, 0, 0], "node": "Arm"}],
-                                       "nodes": [{"name": "Arm", "position": [2, 0, 0]}]})");
-  start();
-  std::string error;
-  auto model = engine->loadAsset<Model>("arm", &error);
-  ASSERT_TRUE(model) << error;
+  auto model = armModel();
+  ASSERT_TRUE(model);
   ASSERT_EQ(model->nodes.size(), 2u);
   EXPECT_NEAR(model->bounds.max.x, 3.5f, 1e-4f);  // rest: arm at 2, its box 1 further, half a metre wide
 
@@ -68,12 +74,8 @@ TEST_F(Recipes, AModelPartOnANodeFollowsTheChildOfThatNameElseStandsAtRest) {
 }
 
 TEST_F(Recipes, APooledCopyOfAModelFollowsItsOwnNodesEveryUse) {
-  content.write("models/arm.json", R"({"parts": [{"mesh": "Box"}, {"mesh": "Box", "position": [1, 0, 0], "node": "Arm"}],
-                                       "nodes": [{"name": "Arm", "position": [2, 0, 0]}]})");
-  start();
-  std::string error;
-  auto model = engine->loadAsset<Model>("arm", &error);
-  ASSERT_TRUE(model) << error;
+  auto model = armModel();
+  ASSERT_TRUE(model);
   GameObject* original = engine->createObject("Rig");
   engine->createObject("Arm", original->transform());
   original->transform()->setPosition({0, -100, 0});
