@@ -1,13 +1,24 @@
 #pragma once
-// Counts every heap allocation of a benchmark program by replacing the global operator new.
-// Include it in exactly one file of a program (each benchmark is one file).
+// Counts every heap allocation of a benchmark program by replacing the C allocator (glibc
+// forwards to its own through the __libc_ entry points): operator new, Bullet's and SQLite's
+// allocators and any other library's malloc all land here. Include it in exactly one file of a
+// program (each benchmark is one file).
 #include <execinfo.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
 
 namespace sx::bench {
 inline std::atomic<long long> heapAllocations{0};
@@ -51,38 +62,38 @@ void traceFramesIfAsked(const char* what, Step&& step) {
   traceAllocations = false;
 }
 
-inline void* countedAlloc(std::size_t n) {
+inline void counted(std::size_t n) {
   heapAllocations.fetch_add(1, std::memory_order_relaxed);
   if (traceAllocations) traceAllocation(n);
-  return std::malloc(n ? n : 1);
-}
-inline void* countedAlignedAlloc(std::size_t n, std::align_val_t a) {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  const auto align = static_cast<std::size_t>(a);
-  return std::aligned_alloc(align, (n + align - 1) / align * align);
 }
 }  // namespace sx::bench
 
-// Kept out of line: inlined, g++ pairs the malloc inside with the delete elsewhere and warns.
-#define SX_REPLACED [[gnu::noinline]]
-SX_REPLACED void* operator new(std::size_t n) {
-  if (void* p = sx::bench::countedAlloc(n)) return p;
-  throw std::bad_alloc();
+extern "C" {
+void* malloc(std::size_t n) noexcept {
+  sx::bench::counted(n);
+  return __libc_malloc(n);
 }
-SX_REPLACED void* operator new[](std::size_t n) { return operator new(n); }
-SX_REPLACED void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return sx::bench::countedAlloc(n); }
-SX_REPLACED void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return sx::bench::countedAlloc(n); }
-SX_REPLACED void* operator new(std::size_t n, std::align_val_t a) {
-  if (void* p = sx::bench::countedAlignedAlloc(n, a)) return p;
-  throw std::bad_alloc();
+void* calloc(std::size_t count, std::size_t size) noexcept {
+  sx::bench::counted(count * size);
+  return __libc_calloc(count, size);
 }
-SX_REPLACED void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-SX_REPLACED void operator delete(void* p) noexcept { std::free(p); }
-SX_REPLACED void operator delete[](void* p) noexcept { std::free(p); }
-SX_REPLACED void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-SX_REPLACED void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#undef SX_REPLACED
+// Shrinking or freeing in place is no new allocation; growing may be.
+void* realloc(void* p, std::size_t n) noexcept {
+  if (!p || n) sx::bench::counted(n);
+  return __libc_realloc(p, n);
+}
+void free(void* p) noexcept { __libc_free(p); }
+void* memalign(std::size_t alignment, std::size_t n) noexcept {
+  sx::bench::counted(n);
+  return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept { return memalign(alignment, n); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1))) return EINVAL;
+  void* p = memalign(alignment, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void* valloc(std::size_t n) noexcept { return memalign(std::size_t(sysconf(_SC_PAGESIZE)), n); }
+}

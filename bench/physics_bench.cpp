@@ -1,8 +1,8 @@
 // The physics step of the engine against a bare Bullet world holding the same bodies, side by
 // side: 1,000 dynamic boxes resting on 2,000 static floor tiles, 200 trigger volumes (each around
 // one of the boxes), 50 character controllers walking to and fro every step. Also the cost of
-// one controller Move, and heap allocations per steady step (operator new, and Bullet's own
-// allocator, counted separately).
+// one controller Move, and heap allocations per steady step (all of them, and those of Bullet's
+// own allocator among them).
 //
 // Arguments: 0 lets the boxes fall asleep as they settle, 1 keeps them all awake. On a shared
 // machine compare with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/BulletHeap.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -25,13 +26,8 @@
 #include "HeapCounter.h"
 
 namespace {
-std::atomic<long long> bulletAllocs{0};
-
-void* bulletAlloc(size_t n) {
-  bulletAllocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void bulletFree(void* p) { std::free(p); }
+// Blocks Bullet took from the system rather than from its heap's lists.
+long long bulletAllocs() { return (long long)sx::phys::bulletHeap().fresh(); }
 }  // namespace
 
 
@@ -56,7 +52,6 @@ Vector3 walkStep(long long step) { return {0, 0, (step / 30) % 2 ? -0.1f : 0.1f}
 const float kFriction = 0.6f;
 const float kAngularDamping = 1 - std::exp(-0.05f);
 
-void installCounters() { btAlignedAllocSetCustom(bulletAlloc, bulletFree); }
 
 // The same scene with Bullet alone, set up the plain way.
 struct BareWorld {
@@ -191,8 +186,8 @@ struct EngineScene {
 };
 
 void countAllocations(benchmark::State& state, long long n0, long long b0, long long steps) {
-  state.counters["new_per_step"] = double(sx::bench::heapAllocations.load() - n0) / double(steps ? steps : 1);
-  state.counters["bullet_allocs_per_step"] = double(bulletAllocs.load() - b0) / double(steps ? steps : 1);
+  state.counters["allocs_per_step"] = double(sx::bench::heapAllocations.load() - n0) / double(steps ? steps : 1);
+  state.counters["bullet_allocs_per_step"] = double(bulletAllocs() - b0) / double(steps ? steps : 1);
 }
 
 // Both worlds should hold the same contacts: the same work for Bullet.
@@ -205,10 +200,9 @@ void countContacts(benchmark::State& state, btDiscreteDynamicsWorld& world) {
 }
 
 void BM_BareBulletStep(benchmark::State& state) {
-  installCounters();
   BareWorld w(state.range(0) != 0);
   for (int i = 0; i < 300; ++i) w.step();  // settle
-  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs.load(), steps = 0;
+  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs(), steps = 0;
   for (auto _ : state) {
     w.step();
     ++steps;
@@ -219,13 +213,12 @@ void BM_BareBulletStep(benchmark::State& state) {
 BENCHMARK(BM_BareBulletStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_EngineStep(benchmark::State& state) {
-  installCounters();
   EngineScene s(state.range(0) != 0);
   for (int i = 0; i < 300; ++i) {
     s.walk();
     s.step();
   }
-  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs.load(), steps = 0;
+  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs(), steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
     s.walk();  // measured on its own below
@@ -240,13 +233,12 @@ void BM_EngineStep(benchmark::State& state) {
 BENCHMARK(BM_EngineStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ControllerMove(benchmark::State& state) {
-  installCounters();
   EngineScene s(false);
   for (int i = 0; i < 300; ++i) {
     s.walk();
     s.step();
   }
-  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs.load(), moves = 0;
+  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs(), moves = 0;
   size_t k = 0;
   for (auto _ : state) {
     s.walkers[k]->Move(walkStep(s.steps));
@@ -272,11 +264,10 @@ public:
 };
 
 void BM_EngineFrame(benchmark::State& state) {
-  installCounters();
   EngineScene s(false);
   for (CharacterController* cc : s.walkers) cc->gameObject()->addComponent<Walk>()->cc = cc;
   for (int i = 0; i < 300; ++i) s.engine.step(kStep);
-  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs.load(), frames = 0;
+  long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs(), frames = 0;
   for (auto _ : state) {
     s.engine.step(kStep);
     ++frames;

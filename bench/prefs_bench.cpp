@@ -4,50 +4,20 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 
-// --- allocation counting: operator new and SQLite's own allocator -----------------------------
-
+// Counts SQLite's allocations too: they go through malloc.
 #include "HeapCounter.h"
 
 namespace {
 
 using sx::bench::heapAllocations;
-
-sqlite3_mem_methods gSqliteMem{};
-
-void* sqliteMalloc(int n) {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  return gSqliteMem.xMalloc(n);
-}
-
-void* sqliteRealloc(void* p, int n) {
-  heapAllocations.fetch_add(1, std::memory_order_relaxed);
-  return gSqliteMem.xRealloc(p, n);
-}
-
-// Runs before main, so before SQLite initialises.
-const bool gSqliteCounted = [] {
-  sqlite3_config(SQLITE_CONFIG_GETMALLOC, &gSqliteMem);
-  sqlite3_mem_methods wrapped = gSqliteMem;
-  wrapped.xMalloc = sqliteMalloc;
-  wrapped.xRealloc = sqliteRealloc;
-  return sqlite3_config(SQLITE_CONFIG_MALLOC, &wrapped) == SQLITE_OK;
-}();
-
-}  // namespace
-
-
-namespace {
-
 namespace fs = std::filesystem;
 
 // A store in its own temporary folder holding what a player's profile typically has.
@@ -86,8 +56,8 @@ void reportAllocs(benchmark::State& state, long long before,
 // A frame that changed 10 keys of mixed types (target: 1 ms at most).
 void BM_CommitTenChangedKeys(benchmark::State& state) {
   BenchStore store;
-  if (!store.ok() || !gSqliteCounted) {
-    state.SkipWithError("cannot open the store or count SQLite allocations");
+  if (!store.ok()) {
+    state.SkipWithError("cannot open the store");
     return;
   }
   sx::Prefs& p = store.prefs();

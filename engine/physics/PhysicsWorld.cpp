@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/BulletHeap.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -33,6 +34,8 @@ PhysicsWorld& Engine::physics() {
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_unique<Bullet>()) {
+  // Links the heap that serves Bullet (set before main): objects come and go without the system.
+  (void)phys::bulletUsesBlockHeap();
   bt_->world.setGravity(toBt(gravity_));
   // Still things keep their boxes; whatever moves updates its own box.
   bt_->world.setForceUpdateAllAabbs(false);
