@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/physics/BulletHeap.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -27,7 +26,7 @@
 
 namespace {
 // Blocks Bullet took from the system rather than from its heap's lists.
-long long bulletAllocs() { return (long long)sx::phys::bulletHeap().fresh(); }
+long long bulletAllocs() { return (long long)sx::phys::bulletHeapFresh(); }
 }  // namespace
 
 

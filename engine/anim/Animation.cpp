@@ -50,8 +50,16 @@ bool Animation::ready() {
         s->clip = c;
         states_.push_back(std::move(s));
       }
-    // Every clip finds its nodes now, not on its first play in the middle of a fight.
-    for (auto& s : states_) rig_.prepare(*s->clip, transform());
+    // Every clip finds its nodes now, not on its first play in the middle of a fight; the lists
+    // a frame fills get their room now too (one pass of each clip's events, each clip ending).
+    size_t events = 0;
+    for (auto& s : states_) {
+      rig_.prepare(*s->clip, transform());
+      events += s->clip->events.size();
+    }
+    events_.reserve(events);
+    spareEvents_.reserve(events);
+    ending_.reserve(states_.size());
   }
   return built_ != nullptr;
 }

@@ -40,7 +40,13 @@ void RecordingBackend::play(const Voice& v) {
   else p.source.clear();
 }
 
-AudioSystem::AudioSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<RecordingBackend>()) {}
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<RecordingBackend>()) {
+  // Room for a loud fight's sounds at once, so a new peak of them costs no allocation.
+  constexpr size_t kUsualVoices = 128;
+  voices_.reserve(kUsualVoices);
+  finished_.reserve(kUsualVoices);
+  stopped_.reserve(kUsualVoices);
+}
 // The backend may own a device thread that calls mix(): it goes first, while the voices and the
 // mutex still exist.
 AudioSystem::~AudioSystem() { backend_.reset(); }

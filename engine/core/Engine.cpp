@@ -248,10 +248,14 @@ GameObject* Engine::instantiatePooled(const GameObject& original, Vector3 positi
     // Its original changed shape since: the parked copy is of no more use.
     std::erase_if(pool.copies, [&](const std::unique_ptr<PooledCopy>& c) { return c.get() == p; });
   }
+  const size_t out = pool.copies.size();
   auto record = std::make_unique<PooledCopy>();
   record->original = original.id();
   GameObject* root = instantiateAt(original, parent, &position, &rotation, record.get());
   pool.copies.push_back(std::move(record));
+  // Dry with copies out: more of them are alive at once than ever before. Half as many again
+  // wait from now on, so a rising peak makes copies a few times, not at every new high.
+  if (out > 0) reservePooled(original, std::clamp<size_t>(out / 2, 1, kPoolGrowthMost));
   pool.idle.reserve(pool.copies.size());
   return root;
 }

@@ -1,7 +1,9 @@
 #include "engine/core/Scheduler.h"
 
+#include <new>
 #include <string>
 
+#include "engine/core/BlockHeap.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -242,47 +244,23 @@ void Scheduler::endOfFrame() { resumeList(endOfFrame_, spare_); }
 
 namespace routineframes {
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kRecycle = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kRecycle = false;
-#else
-constexpr bool kRecycle = true;
-#endif
-#else
-constexpr bool kRecycle = true;
-#endif
-constexpr std::size_t kGrain = 64, kClasses = 32;  // frames up to 2 KiB are kept
-struct FreeFrame {
-  FreeFrame* next;
-};
-// Per thread, so engines on other threads (tests) never share a list.
-thread_local FreeFrame* freeFrames[kClasses] = {};
-std::size_t classOf(std::size_t n) { return (n + kGrain - 1) / kGrain; }
+// Per thread, so engines on other threads (tests) never share one; never destroyed, as a frame
+// may end after its thread.
+BlockHeap& frames() {
+  thread_local auto* heap = new BlockHeap;
+  return *heap;
+}
 }  // namespace
 
 void* allocate(std::size_t n) {
-  std::size_t k = classOf(n);
-  if (kRecycle && k < kClasses) {
-    if (FreeFrame* f = freeFrames[k]) {
-      freeFrames[k] = f->next;
-      return f;
-    }
-    return ::operator new(k * kGrain);
-  }
-  return ::operator new(n);
+  if (!kRecycleBlocks) return ::operator new(n);
+  if (void* p = frames().allocate(n)) return p;
+  throw std::bad_alloc();
 }
 
 void release(void* p, std::size_t n) noexcept {
-  std::size_t k = classOf(n);
-  if (kRecycle && k < kClasses) {
-    auto* f = static_cast<FreeFrame*>(p);
-    f->next = freeFrames[k];
-    freeFrames[k] = f;
-    return;
-  }
-  ::operator delete(p);
+  if (kRecycleBlocks) frames().release(p);
+  else ::operator delete(p, n);
 }
 }  // namespace routineframes
 

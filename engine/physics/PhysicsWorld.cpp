@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/physics/BulletBridge.h"
-#include "engine/physics/BulletHeap.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

@@ -32,6 +32,14 @@ class btTransform;
 
 namespace sx {
 
+namespace phys {
+// Bullet allocates from a BlockHeap (engine/core/BlockHeap.h) wherever the physics layer is
+// linked, except under AddressSanitizer.
+bool bulletUsesBlockHeap();
+// Times Bullet's heap asked the system for memory so far.
+std::size_t bulletHeapFresh();
+}  // namespace phys
+
 class PhysicsWorld final : public EngineModule {
 public:
   explicit PhysicsWorld(Engine& engine);

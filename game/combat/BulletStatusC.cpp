@@ -56,6 +56,9 @@ void BulletStatusC::describe(Describe<BulletStatusC>& d) {
       .SX_FIELD(drainHp);
 }
 
+// Room for a character's components, made with the volume (or its pooled copy), not at its hit.
+BulletStatusC::BulletStatusC() { flinchScratch_.reserve(32); }
+
 void BulletStatusC::Setting(int atk, int matk, std::string tag, GameObject* shooterObject) {
   shooterTag = std::move(tag);
   shooter = shooterObject;

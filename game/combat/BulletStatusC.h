@@ -39,6 +39,7 @@ public:
   int drainHp = 0;  // percent of dealt damage healed back to the shooter
 
   static void describe(Describe<BulletStatusC>& d);
+  BulletStatusC();
 
   // Arms the volume: side, attacker and the damage roll.
   void Setting(int atk, int matk, std::string tag, GameObject* shooterObject);

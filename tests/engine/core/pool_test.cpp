@@ -153,6 +153,22 @@ TEST_F(Pools, AReservedCopyWaitsOutOfTheSceneAndComesOutAsAFreshCopy) {
   EXPECT_EQ(engine.pooledCount(*original), 2u);
 }
 
+TEST_F(Pools, ARisingPeakMakesCopiesAtAFewTakesOnly) {
+  // The first copy, the peak of one, is made alone; from then on a dry pool parks spares.
+  take();
+  EXPECT_EQ(engine.pooledCount(*original), 0u);
+  take();
+  EXPECT_EQ(engine.pooledCount(*original), 1u) << "dry with one out: the copy asked for and one more";
+  int dryTakes = 2;
+  for (int out = 2; out < 100; ++out) {
+    dryTakes += engine.pooledCount(*original) == 0;
+    take();
+  }
+  EXPECT_LE(dryTakes, 16) << "growing by half, up to eight at a time";
+  EXPECT_EQ(engine.findObjectsOfType<Volume>(true).size(), 101u) << "each take a copy of its own";
+  EXPECT_LE(engine.pooledCount(*original), Engine::kPoolGrowthMost) << "spares left over";
+}
+
 TEST_F(Pools, GoingBackToThePoolEndsTheUseAsADestructionDoes) {
   GameObject* copy = take();
   engine.step(frame);
@@ -288,9 +304,9 @@ TEST_F(Pools, ACopyRidingOnSomethingLeavesItWhenReturned) {
 
 TEST_F(Pools, ASceneLoadLetsEveryCopyGo) {
   Ref<GameObject> live = take();
-  engine.destroy(take());
+  engine.destroy(take());  // the second copy out also parks a spare
   engine.step(frame);
-  ASSERT_EQ(engine.pooledCount(*original), 1u);
+  ASSERT_EQ(engine.pooledCount(*original), 2u);
   ASSERT_TRUE(engine.loadSceneNow("First"));
   EXPECT_FALSE(live);
   GameObject* other = engine.find("FirstThing");
