@@ -89,11 +89,13 @@ void frame(benchmark::State& state, bool attacking) {
     f.step();
     ++frames;
   }
+  // Read before any counter is written: each new counter's name is an allocation.
+  const long long allocs = bench::heapAllocations.load() - before;
   const double perFrame = 1.0 / double(frames ? frames : 1);
   // The target search's share of the frame, as the searches in it measured themselves.
   state.counters["search_ms_per_frame"] = (index.searchSeconds - searchedBefore) * 1000 * perFrame;
   state.counters["searches_per_frame"] = double(index.searches - searchesBefore) * perFrame;
-  state.counters["allocs_per_frame"] = double(bench::heapAllocations.load() - before) / double(frames ? frames : 1);
+  state.counters["allocs_per_frame"] = double(allocs) * perFrame;
   state.counters["enemies"] = double(f.ais.size());
   state.counters["fighting"] = f.fighting();
   if (GameObject* p = f.engine->find("Player")) state.counters["creature_tagged"] = p->compareTag("Player");

@@ -56,8 +56,10 @@ void BM_MinimapFollowAndDots(benchmark::State& state) {
     map->OnGUI();
     ++calls;
   }
+  // Read before any counter is written: each new counter's name is an allocation.
+  const long long allocs = bench::heapAllocations.load() - before;
   state.counters["dots"] = double(city.engine->gui().size());
-  state.counters["allocs_per_frame"] = double(bench::heapAllocations.load() - before) / double(calls ? calls : 1);
+  state.counters["allocs_per_frame"] = double(allocs) / double(calls ? calls : 1);
 }
 BENCHMARK(BM_MinimapFollowAndDots)->Unit(benchmark::kMicrosecond);
 

@@ -33,6 +33,7 @@ public:
   // rotation and may run after the shaker in LateUpdate.
   Quaternion restRotation() const;
 
+  CameraShaker() { shakes_.reserve(64); }  // every hit of a crowd's fight shakes at once
   void LateUpdate() override;
   void OnDisable() override;
 

@@ -121,6 +121,11 @@ void MeshExplosion::makePool() {
     f->view = view;
     pool_.push_back(std::move(f));
   }
+  // Every fragment visits the world once, so the broadphase's blocks for all of them exist before
+  // the first shatter instead of being asked for at the peak of a fight.
+  btDiscreteDynamicsWorld& world = physics_->bulletWorld();
+  for (auto& f : pool_) world.addRigidBody(f->body.get(), kGroupDynamic, kFragmentMask);
+  for (auto& f : pool_) world.removeRigidBody(f->body.get());
 }
 
 int MeshExplosion::activeCount() const {
@@ -173,14 +178,14 @@ void MeshExplosion::piecesOf(const MeshRenderer& r, std::vector<Piece>& out) {
   Transform* t = r.transform();
   const Vector3 lossy = t->lossyScale();
   const Quaternion rot = t->rotation();
-  auto place = [&](PrimitiveMesh mesh, Vector3 local, Quaternion localRot, Vector3 scale, Color color, std::string tex) {
+  auto place = [&](PrimitiveMesh mesh, Vector3 local, Quaternion localRot, Vector3 scale, Color color, std::string_view tex) {
     Piece p;
     p.mesh = mesh;
     p.position = t->transformPoint(local);
     p.rotation = rot * localRot;
     p.scale = Vector3::Scale(lossy, scale);
     p.color = color;
-    p.texture = std::move(tex);
+    p.texture = tex;
     out.push_back(std::move(p));
   };
   if (const Model* model = r.model.get()) {
@@ -197,8 +202,8 @@ void MeshExplosion::piecesOf(const MeshRenderer& r, std::vector<Piece>& out) {
       if (!part.node.empty())
         for (const Model::Node& n : model->nodes)
           if (n.name == part.node) at = n.rest.multiplyPoint3x4(part.position);
-      std::string tex = part.texture.empty() ? r.texture.name : part.texture;
-      place(part.mesh, at, part.rotation, part.scale, times(r.color, part.color), std::move(tex));
+      std::string_view tex = part.texture.empty() ? std::string_view(r.texture.name) : std::string_view(part.texture);
+      place(part.mesh, at, part.rotation, part.scale, times(r.color, part.color), tex);
     }
   } else if (r.mesh != PrimitiveMesh::None) {
     place(r.mesh, {}, {}, {1, 1, 1}, r.color, r.texture.name);

@@ -16,6 +16,7 @@
 // (the last seconds, shrinking), "speed" 6 (m/s outward), "maxPiece" 1.2 (m).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,7 +74,8 @@ private:
     Quaternion rotation;
     Vector3 scale{1, 1, 1};  // of the primitive
     Color color = Color::white();
-    std::string texture;
+    // The renderer's or the model part's name, which outlive the shatter: cutting copies no text.
+    std::string_view texture;
   };
   struct Part {
     PrimitiveMesh mesh = PrimitiveMesh::Box;

@@ -60,6 +60,7 @@ bool Animation::ready() {
     events_.reserve(events);
     spareEvents_.reserve(events);
     ending_.reserve(states_.size());
+    layers_.reserve(states_.size());
   }
   return built_ != nullptr;
 }

@@ -17,7 +17,7 @@ struct alignas(BlockHeap::kAlign) Header {
 };
 static_assert(sizeof(Header) == BlockHeap::kAlign);
 
-constexpr std::size_t kSlabBytes = 64 * 1024;  // the most one growth asks for at once
+constexpr std::size_t kSlabBytes = 1024 * 1024;  // the most one growth asks for at once
 
 int classOf(std::size_t size) { return std::countr_zero(std::bit_ceil(std::max<std::size_t>(size, 16))) - 4; }
 std::size_t classSize(int cls) { return std::size_t(16) << cls; }
@@ -28,7 +28,7 @@ Header* headerOf(void* block) { return static_cast<Header*>(block) - 1; }
 bool BlockHeap::grow(int cls) {
   const std::size_t stride = sizeof(Header) + classSize(cls);
   const std::size_t most = std::max<std::size_t>(1, kSlabBytes / stride);
-  const std::size_t count = std::clamp<std::size_t>(owned_[cls] / 2, 1, most);
+  const std::size_t count = std::clamp<std::size_t>(owned_[cls], 1, most);
   void* memory = std::malloc(sizeof(Slab) + count * stride);
   if (!memory) return false;
   ++fresh_;

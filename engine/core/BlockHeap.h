@@ -1,8 +1,8 @@
 #pragma once
 // A heap for blocks that come and go all the time (routine frames, Bullet's objects): freed
 // blocks wait in lists by size and are handed out again, so a game that only reuses what it had
-// allocates nothing more. A list that runs dry takes half as many blocks again as its size has
-// ever had, in one piece, so a rising peak asks the system a few times, not once per block.
+// allocates nothing more. A list that runs dry takes as many blocks again as its size has ever
+// had, in one piece, so a rising peak asks the system a few times, not once per block.
 // Blocks are given back only with the heap. Not thread-safe: guard or keep one per thread.
 #include <cstddef>
 

@@ -142,7 +142,9 @@ private:
   bool enableCalled_ = false;
   bool destroyQueued_ = false;
   int hookSlot_[HookListCount] = {-1, -1, -1, -1};
-  InlineList<RoutineHandle, 4> routineSlots_;  // a first routine needs no room of its own
+  // A character's few routines at once need no room of their own.
+  using RoutineSlots = InlineList<RoutineHandle, 6>;
+  RoutineSlots routineSlots_;
   std::vector<Subscription> subscriptions_;
 };
 

@@ -43,6 +43,7 @@ std::filesystem::path Engine::defaultContentDir() {
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), previous_(currentEngine), random_(config_.seed), scheduler_(time_, log_) {
   currentEngine = this;
+  treeScratch_.reserve(256);  // a destroyed tree's objects, kept between destructions
   if (config_.content.empty()) config_.content = defaultContentDir();
   prefs_ = std::make_unique<Prefs>(log_);
   if (!config_.dataDir.empty()) prefs_->open(config_.dataDir);
@@ -253,9 +254,9 @@ GameObject* Engine::instantiatePooled(const GameObject& original, Vector3 positi
   record->original = original.id();
   GameObject* root = instantiateAt(original, parent, &position, &rotation, record.get());
   pool.copies.push_back(std::move(record));
-  // Dry with copies out: more of them are alive at once than ever before. Half as many again
-  // wait from now on, so a rising peak makes copies a few times, not at every new high.
-  if (out > 0) reservePooled(original, std::clamp<size_t>(out / 2, 1, kPoolGrowthMost));
+  // Dry with copies out: more of them are alive at once than ever before. As many again wait
+  // from now on, so a rising peak makes copies a few times, not at every new high.
+  if (out > 0) reservePooled(original, std::min(out, kPoolGrowthMost));
   pool.idle.reserve(pool.copies.size());
   return root;
 }

@@ -96,9 +96,9 @@ public:
                                 Transform* parent = nullptr);
   Ref<GameObject> instantiatePooled(const Template& original, Vector3 position, Quaternion rotation,
                                     Transform* parent = nullptr);
-  // A pool that runs dry while all its copies are out makes the one asked for and parks half as
-  // many again as it had (at least one, at most this many).
-  static constexpr size_t kPoolGrowthMost = 8;
+  // A pool that runs dry while all its copies are out makes the one asked for and parks as many
+  // again as are out (at most this many).
+  static constexpr size_t kPoolGrowthMost = 16;
   // Makes `copies` more copies wait in the template's pool, so the calls that take them later
   // need no allocation: for copies that are never given back (a corpse stays), made when what
   // will need them is.

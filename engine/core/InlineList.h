@@ -11,14 +11,20 @@ namespace sx {
 template <class T, size_t N>
 class InlineList {
 public:
+  static constexpr size_t kInline = N;
   size_t size() const { return count_ + more_.size(); }
   bool empty() const { return size() == 0; }
   const T& operator[](size_t i) const { return i < N ? items_[i] : more_[i - N]; }
   T& operator[](size_t i) { return i < N ? items_[i] : more_[i - N]; }
 
   void push_back(const T& v) {
-    if (count_ < N) items_[count_++] = v;
-    else more_.push_back(v);
+    if (count_ < N) {
+      items_[count_++] = v;
+      return;
+    }
+    // A list that spills once may well again: room for eight times its inline items at once.
+    if (more_.capacity() == 0) more_.reserve(7 * N);
+    more_.push_back(v);
   }
   // Empties the list; the vector keeps its room.
   void clear() {

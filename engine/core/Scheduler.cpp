@@ -1,5 +1,6 @@
 #include "engine/core/Scheduler.h"
 
+#include <bit>
 #include <new>
 #include <string>
 
@@ -53,7 +54,8 @@ RoutineHandle Scheduler::start(Routine&& r, Component* owner) {
     auto& list = owner->routineSlots_;
     // Forget finished routines whenever the list fills its inline room (and at each doubling
     // past it), so a component running a few at a time never needs more.
-    if (list.size() >= 4 && (list.size() & (list.size() - 1)) == 0)
+    const size_t n = list.size(), room = Component::RoutineSlots::kInline;
+    if (n >= room && n % room == 0 && std::has_single_bit(n / room))
       list.eraseIf([&](const RoutineHandle& x) { return !running(x); });
     list.push_back(handle);
   }
@@ -189,7 +191,7 @@ void Scheduler::stop(RoutineHandle h) {
 void Scheduler::stopAll(Component* owner) {
   if (!owner) return;
   // Taken out first: stopping a routine may start another on the same owner.
-  InlineList<RoutineHandle, 4> list;
+  Component::RoutineSlots list;
   list.swap(owner->routineSlots_);
   for (size_t i = 0; i < list.size(); ++i)
     if (RoutineHandle h = list[i]; running(h) && slots_[h.index].owner == owner) stop(h);

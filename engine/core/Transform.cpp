@@ -6,6 +6,12 @@
 
 namespace sx {
 
+// Room for a crowded street's moves in one frame, up front.
+MovedTransforms::MovedTransforms() {
+  list_.reserve(1024);
+  taking_.reserve(1024);
+}
+
 MovedTransforms::~MovedTransforms() {
   clear();
 }

@@ -18,7 +18,7 @@ class Transform;
 // follows a few transforms of many (physics) look only at those that moved.
 class MovedTransforms {
 public:
-  MovedTransforms() = default;
+  MovedTransforms();
   MovedTransforms(const MovedTransforms&) = delete;
   MovedTransforms& operator=(const MovedTransforms&) = delete;
   ~MovedTransforms();

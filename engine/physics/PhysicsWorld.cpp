@@ -18,11 +18,24 @@ uint64_t pairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | 
 uint32_t serialOf(const btCollisionObject* o) { return uint32_t(o->getUserIndex3()); }
 }  // namespace
 
+// The solver's working lists start with room for a crowded street's contacts (a shattered
+// building's fragments on top of a fight), so a new peak of them does not grow the lists in play.
+struct RoomySolver : btSequentialImpulseConstraintSolver {
+  static constexpr int kBodies = 1024, kContacts = 1024;
+  RoomySolver() {
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+  }
+};
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  RoomySolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
@@ -48,8 +61,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_uniq
   counted_.reserve(4096);
   dirty_.reserve(1024);
   events_.reserve(256);
-  hits_.reserve(256);
-  delivering_.reserve(256);
+  hits_.reserve(1024);  // a hundred characters, each blocked by a few things
+  delivering_.reserve(1024);
   rayScratch_.reserve(64);
 }
 

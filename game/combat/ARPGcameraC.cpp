@@ -46,6 +46,7 @@ void ARPGcameraC::validate(const ARPGcameraC& c, LoadContext& ctx) {
 }
 
 void ARPGcameraC::Start() {
+  hits_.reserve(64);  // what lies between the creature and the camera in a crowded street
   if (!target)
     if (GameObject* player = engine().findWithTag("Player")) target = player->transform();
   Vector3 e = transform()->eulerAngles();

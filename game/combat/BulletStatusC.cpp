@@ -57,7 +57,12 @@ void BulletStatusC::describe(Describe<BulletStatusC>& d) {
 }
 
 // Room for a character's components, made with the volume (or its pooled copy), not at its hit.
-BulletStatusC::BulletStatusC() { flinchScratch_.reserve(32); }
+BulletStatusC::BulletStatusC() {
+  flinchScratch_.reserve(32);
+  std::string name;
+  name.reserve(48);  // a character's name, sounded by each hit
+  soundArg_ = std::move(name);
+}
 
 void BulletStatusC::Setting(int atk, int matk, std::string tag, GameObject* shooterObject) {
   shooterTag = std::move(tag);

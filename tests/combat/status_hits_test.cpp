@@ -250,7 +250,7 @@ TEST(StatusHits, EveryDeathLeavesItsOwnBodyAsAFreshCopyWouldBe) {
     if (cases[i].bodyGivenLate) soldiers[i]->deathBody = corpse;
   for (StatusC* s : soldiers) s->OnDamage(100, 0);
   engine.step(frame);
-  EXPECT_EQ(engine.pooledCount(*corpse), 1u) << "the late one found none waiting: its own, and a spare";
+  EXPECT_EQ(engine.pooledCount(*corpse), 2u) << "the late one found none waiting: its own, and a spare for each out";
 
   std::vector<GameObject*> bodies;
   for (GameObject* r : engine.rootObjects())

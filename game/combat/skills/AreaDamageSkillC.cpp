@@ -29,10 +29,14 @@ void AreaDamageSkillC::describe(Describe<AreaDamageSkillC>& d) {
       .SX_OP(Damage);
 }
 
-void AreaDamageSkillC::Start() {
-  // Room for a crowd once, so a quake in the middle of a hundred enemies adds to no list.
+// Room for a crowd, made with the skill (or its pooled copy), so a quake in the middle of a
+// hundred enemies adds to no list.
+AreaDamageSkillC::AreaDamageSkillC() {
   found_.reserve(128);
   hit_.reserve(64);
+}
+
+void AreaDamageSkillC::Start() {
   bl = getComponent<BulletStatusC>();
   if (bl) {
     hitEffect = bl->hitEffect;

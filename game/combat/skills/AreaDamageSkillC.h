@@ -25,6 +25,7 @@ public:
   Template hitEffect;
 
   static void describe(Describe<AreaDamageSkillC>& d);
+  AreaDamageSkillC();
 
   void Start() override;
   void Update() override;

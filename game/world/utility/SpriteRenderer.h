@@ -15,6 +15,7 @@ public:
   float width = 1;  // units, the full bar
 
   static void describe(Describe<SpriteRenderer>& d) { d.SX_FIELD(width).op("SetHealth", &SpriteRenderer::setHealth); }
+  SpriteRenderer() { floats_.reserve(4); }  // a health bar's first hit adds to no list
 
   void setFloat(const std::string& name, float value);
   // The parameter's value, or `fallback` while nothing was written to it.

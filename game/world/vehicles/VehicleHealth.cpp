@@ -33,6 +33,7 @@ void VehicleHealth::describe(Describe<VehicleHealth>& d) {
 }
 
 void VehicleHealth::Start() {
+  engine().reservePooled(DustStorm);  // its collapse's cloud, made with it
   if (gameObject()->compareTag("Building")) {
     // The box collider is what attacks touch; a mesh collider would stop the fall.
     if (auto* mesh = getComponent<MeshCollider>()) engine().destroy(mesh);

@@ -36,8 +36,8 @@ TEST(BlockHeap, ARisingPeakAsksTheSystemLogarithmicallyOften) {
   BlockHeap heap;
   std::vector<void*> live;
   for (int i = 0; i < 1000; ++i) live.push_back(heap.allocate(48));
-  // Each growth takes half as many again as the class has: some 18 slabs for 1000, not 1000.
-  EXPECT_LE(heap.fresh(), 20u);
+  // Each growth doubles the class: 11 slabs for 1000 blocks, not 1000 mallocs.
+  EXPECT_LE(heap.fresh(), 11u);
   const std::size_t peak = heap.fresh();
   for (void* p : live) heap.release(p);
   live.clear();

@@ -164,7 +164,7 @@ TEST_F(Pools, ARisingPeakMakesCopiesAtAFewTakesOnly) {
     dryTakes += engine.pooledCount(*original) == 0;
     take();
   }
-  EXPECT_LE(dryTakes, 16) << "growing by half, up to eight at a time";
+  EXPECT_LE(dryTakes, 10) << "doubling, up to sixteen at a time";
   EXPECT_EQ(engine.findObjectsOfType<Volume>(true).size(), 101u) << "each take a copy of its own";
   EXPECT_LE(engine.pooledCount(*original), Engine::kPoolGrowthMost) << "spares left over";
 }
