@@ -18,6 +18,8 @@ uint64_t pairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | 
 uint32_t serialOf(const btCollisionObject* o) { return uint32_t(o->getUserIndex3()); }
 }  // namespace
 
+namespace {
+
 // The solver's working lists start with room for a crowded street's contacts (a shattered
 // building's fragments on top of a fight), so a new peak of them does not grow the lists in play.
 struct RoomySolver : btSequentialImpulseConstraintSolver {
@@ -31,12 +33,29 @@ struct RoomySolver : btSequentialImpulseConstraintSolver {
   }
 };
 
+// The broadphase's pair list and its hash table grow together, by doubling, only as pairs are
+// added; pairs of stand-in proxies, added and removed once, leave room for a city's pairs.
+void roomForPairs(btOverlappingPairCache& cache, btDispatcher& dispatcher) {
+  constexpr int kPairs = 4096;
+  std::vector<btBroadphaseProxy> proxies(kPairs + 1);
+  for (int i = 0; i <= kPairs; ++i) {
+    proxies[size_t(i)].m_uniqueId = i + 1;
+    proxies[size_t(i)].m_collisionFilterGroup = -1;
+    proxies[size_t(i)].m_collisionFilterMask = -1;
+  }
+  for (int i = 1; i <= kPairs; ++i) cache.addOverlappingPair(&proxies[0], &proxies[size_t(i)]);
+  for (int i = 1; i <= kPairs; ++i) cache.removeOverlappingPair(&proxies[0], &proxies[size_t(i)], &dispatcher);
+}
+
+}  // namespace
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   RoomySolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  Bullet() { roomForPairs(*broadphase.getOverlappingPairCache(), dispatcher); }
 };
 
 // Defined here so that the core engine does not depend on the physics library.

@@ -15,10 +15,12 @@ void ExpPickupC::validate(const ExpPickupC& c, LoadContext& ctx) {
   ctx.failMessage("must be a number of seconds, 0 or more");
 }
 
+void ExpPickupC::Start() { engine().reservePooled(reward); }  // the reward it shows, made with it
+
 void ExpPickupC::OnTriggerEnter(Collider& other) {
   if (taken_ || !other.gameObject()->compareTag("Player")) return;
   taken_ = true;  // two colliders of one creature touch on the same step
-  if (Ref<GameObject> copy = instantiate(reward, transform()->position(), transform()->rotation()))
+  if (Ref<GameObject> copy = engine().instantiatePooled(reward, transform()->position(), transform()->rotation()))
     engine().destroy(copy.get(), rewardLife);
   engine().destroy(gameObject());
 }

@@ -13,6 +13,7 @@ public:
   static void describe(Describe<ExpPickupC>& d) { d.SX_FIELD(reward).SX_FIELD(rewardLife); }
   static void validate(const ExpPickupC& c, LoadContext& ctx);
 
+  void Start() override;
   void OnTriggerEnter(Collider& other) override;
 
 private:
