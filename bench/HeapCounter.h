@@ -62,6 +62,13 @@ void traceFramesIfAsked(const char* what, Step&& step) {
   traceAllocations = false;
 }
 
+// backtrace loads its unwinder, which allocates, on its first call: done before main, so a
+// traced run allocates (and so plays) as an untraced one does.
+inline const bool unwinderLoaded = [] {
+  void* frame[1];
+  return backtrace(frame, 1) >= 0;
+}();
+
 inline void counted(std::size_t n) {
   heapAllocations.fetch_add(1, std::memory_order_relaxed);
   if (traceAllocations) traceAllocation(n);

@@ -43,7 +43,11 @@ std::filesystem::path Engine::defaultContentDir() {
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), previous_(currentEngine), random_(config_.seed), scheduler_(time_, log_) {
   currentEngine = this;
-  treeScratch_.reserve(256);  // a destroyed tree's objects, kept between destructions
+  // Lists a fight fills and empties every frame, with room for its peaks up front.
+  treeScratch_.reserve(256);
+  destroyQueue_.reserve(256);
+  destroyBatch_.reserve(256);
+  delayedDestroys_.reserve(1024);
   if (config_.content.empty()) config_.content = defaultContentDir();
   prefs_ = std::make_unique<Prefs>(log_);
   if (!config_.dataDir.empty()) prefs_->open(config_.dataDir);
