@@ -262,7 +262,7 @@ void* allocate(std::size_t n) {
 
 void release(void* p, std::size_t n) noexcept {
   if (kRecycleBlocks) frames().release(p);
-  else ::operator delete(p, n);
+  else ::operator delete(p);
 }
 }  // namespace routineframes
 
