@@ -233,6 +233,21 @@ void Engine::reservePooled(const GameObject& original, size_t copies) {
     pool.idle.push_back(record.get());
     pool.copies.push_back(std::move(record));
   }
+  if (copies > 0) roomForTaking();
+}
+
+void Engine::roomForTaking() {
+  // Taken out together later, the parked copies join the scene's lists at once: room for them now.
+  size_t objects = 0, components = 0;
+  for (auto& [key, pool] : pools_)
+    for (PooledCopy* p : pool.idle) {
+      objects += p->members.size();
+      for (const PooledCopy::Member& m : p->members) components += m.components;
+    }
+  objects_.reserve(objects_.size() + objects);
+  for (auto& hook : hooks_) hook.reserve(hook.size() + components);
+  pendingStart_.reserve(pendingStart_.size() + components);
+  startBatch_.reserve(pendingStart_.capacity());
 }
 
 void Engine::reservePooled(const Template& original, size_t copies) {

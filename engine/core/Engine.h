@@ -249,6 +249,7 @@ private:
   GameObject* newObject(std::string name, Transform* parent, bool asTemplate);
   GameObject* instantiateAt(const GameObject& original, Transform* parent, const Vector3* position,
                             const Quaternion* rotation, PooledCopy* keep = nullptr);
+  void roomForTaking();
   void recordPooled(PooledCopy& keep, const GameObject& original, GameObject* root,
                     const std::vector<std::unique_ptr<GameObject>>& staged);
   bool returnToPool(GameObject* root);

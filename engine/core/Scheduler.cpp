@@ -13,8 +13,17 @@
 namespace sx {
 
 Scheduler::Scheduler(const Time& time, Log& log) : time_(time), log_(log) {
+  // Room for a hundred characters' routines at once, so a new peak of them adds to no list.
+  constexpr size_t kRoutines = 1024;
+  slots_.reserve(kRoutines);
+  free_.reserve(kRoutines);
   slots_.resize(1);  // slot 0 means "none"
   for (auto* v : {&nextFrame_, &endOfFrame_, &fixed_, &conditions_, &spare_, &due_}) v->reserve(256);
+  for (TimerQueue* q : {&scaled_, &unscaled_}) {
+    std::vector<Timed> room;
+    room.reserve(kRoutines);
+    *q = TimerQueue(std::greater<Timed>{}, std::move(room));
+  }
 }
 
 Scheduler::~Scheduler() {
