@@ -233,11 +233,13 @@ void Engine::reservePooled(const GameObject& original, size_t copies) {
     pool.idle.push_back(record.get());
     pool.copies.push_back(std::move(record));
   }
-  if (copies > 0) roomForTaking();
+  // Taken out together later, the parked copies join the scene's lists at once: room for them is
+  // made at the end of the frame, once for all the copies parked in it.
+  if (copies > 0) roomPending_ = true;
 }
 
 void Engine::roomForTaking() {
-  // Taken out together later, the parked copies join the scene's lists at once: room for them now.
+  roomPending_ = false;
   size_t objects = 0, components = 0;
   for (auto& [key, pool] : pools_)
     for (PooledCopy* p : pool.idle) {
@@ -850,6 +852,7 @@ void Engine::step(float dt) {
   scheduler_.endOfFrame();
   destroyQueued();
   compactObjects();
+  if (roomPending_) roomForTaking();
   prefs_->commit();
   for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->endFrame();
 

@@ -307,6 +307,7 @@ private:
   std::vector<std::vector<Transform*>> kidsScratch_;  // one list per depth of a tree walk
   size_t walkDepth_ = 0;
   std::unordered_map<uint64_t, Pool> pools_;  // by template id
+  bool roomPending_ = false;                   // copies were parked this frame
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Invoke> invokes_;
 

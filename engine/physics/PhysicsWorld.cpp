@@ -16,9 +16,6 @@ constexpr float kMaxQueryDistance = 1e5f;
 
 uint64_t pairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a; }
 uint32_t serialOf(const btCollisionObject* o) { return uint32_t(o->getUserIndex3()); }
-}  // namespace
-
-namespace {
 
 // The solver's working lists start with room for a crowded street's contacts (a shattered
 // building's fragments on top of a fight), so a new peak of them does not grow the lists in play.
