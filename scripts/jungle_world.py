@@ -10,7 +10,7 @@ it is placed on. Run it again after changing the shape of the land:
 
 Places (x east, z north; the play area is |x|, |z| <= EDGE):
     clearing (0, 0) the quest start; river along z = river_z(x), 60 m north, flowing east;
-    poacher camps: river camp (-42, 36), east camp (62, 14), hill camp on the south-west hill
+    poacher camps: river camp (-46, 12), east camp (62, 14), hill camp on the south-west hill
     (-88, -78); the mesa (92, -52) with cliffs all round but a ramp on its west side;
     logging sites north of the river (34, 104) and west (-64, -4); hive grove (18, -104);
     the old ruins (-34, 112).
@@ -46,7 +46,7 @@ def river_z(x):
     return 60 + 14 * math.sin(x / 45.0) + 5 * math.sin(x / 17.0 + 1.0)
 
 
-CAMPS = {"RiverCamp": (-42, 36, 0.0), "EastCamp": (62, 14, 0.0), "HillCamp": (-88, -78, 16.0)}
+CAMPS = {"RiverCamp": (-46, 12, 0.0), "EastCamp": (62, 14, 0.0), "HillCamp": (-88, -78, 16.0)}
 SITES = {"LoggingNorth": (34, 104, 0.0), "LoggingWest": (-64, -4, 0.0)}
 MESA = (92, -52, 12.0, 26.0)  # centre, top height, top radius
 FLATS = [(0, 0, 18, 0.0)] + [(x, z, 20, h) for (x, z, h) in CAMPS.values()] + [(x, z, 20, h) for (x, z, h) in SITES.values()] + [
@@ -189,13 +189,14 @@ ground = [
 if FLAT:
     ground += [
         {"name": "Ground", "scale": [48, 1, 48], "components": [{"type": "MeshRenderer", "mesh": "Plane", "texture": "jungle_floor",
-                                                                  "tiling": [90, 90], "castShadows": False}]},
+                                                                  "tiling": [60, 60], "castShadows": False}]},
         {"name": "GroundCollider", "position": [0, -0.5, 0], "static": True,
          "components": [{"type": "BoxCollider", "size": [SIZE, 1, SIZE]}]}]
 else:
-    ground += [{"name": "Terrain", "static": True, "components": [
+    ground += [{"name": "Terrain", "layer": "Terrain", "static": True, "components": [
         {"type": "Terrain", "size": [SIZE, SIZE], "heightsFile": "terrain/jungle.json", "texture": "jungle_floor",
-         "tiling": [120, 120], "color": "#FFFFFF"}]}]
+         "tiling": [60, 60], "color": "#FFFFFF",
+         "steepColor": "#6E5E44", "lowColor": "#7A6A4A", "lowHeight": -1.2}]}]
 
 # Hills beyond the terrain's edge reach the horizon; the fog takes them.
 far = []
@@ -293,14 +294,14 @@ for name, (cx, cz, ch) in CAMPS.items():
     # a fence round the camp, open towards the clearing
     fence = []
     gate = math.atan2(-cz, -cx)
-    for k in range(40):
-        a = 2 * math.pi * k / 40
+    for k in range(58):
+        a = 2 * math.pi * k / 58
         if abs(math.atan2(math.sin(a - gate), math.cos(a - gate))) < 0.35:
             continue
         fx, fz = cx + 19 * math.cos(a), cz + 19 * math.sin(a)
         if near_river(fx, fz, 9):
             continue
-        fence.append(place(fx, fz, math.degrees(-a)))
+        fence.append(place(fx, fz, -math.degrees(a) - 90))
     kids.append({"prefab": "Jungle/Fence", "name": "bamboo_fence", "places": fence})
     crates = [(cx + rng.uniform(-6, 6), cz + rng.uniform(-6, 6)) for _ in range(7)]
     kids.append({"prefab": "Jungle/Crate", "name": "firewood_crate", "places": [place(x, z, rng.uniform(0, 90)) for x, z in crates]})
@@ -362,6 +363,8 @@ bushes = scatter(140, EDGE - 6, forest_ok, 4, taken)
 ferns = scatter(140, EDGE - 6, forest_ok, 3, taken)
 bamboo = scatter(50, EDGE - 6, forest_ok, 5, taken)
 rocks = scatter(24, EDGE - 6, forest_ok, 8, taken)
+giants = scatter(26, EDGE - 8, lambda x, z: forest_ok(x, z) and slope(x, z) < 25, 20, taken)
+tufts = scatter(450, EDGE - 4, lambda x, z: not near_river(x, z, 10) and not near_track(x, z, 3) and not near_mesa_cliff(x, z), 1.5, [])
 boulders = scatter(10, EDGE - 10, lambda x, z: forest_ok(x, z) and slope(x, z) < 20, 16, taken)
 # Beyond the walls: scenery only, on the slopes up to the hills.
 outer = []
@@ -381,11 +384,19 @@ forest = [
     {"prefab": "Jungle/Bamboo", "name": "bamboo_bush", "places": [place(x, z, rng.uniform(0, 360)) for x, z in bamboo]},
     {"prefab": "Jungle/Rock", "name": "rock_bush", "places": [place(x, z, rng.uniform(0, 360), -0.2) for x, z in rocks]},
     {"prefab": "Jungle/Boulder", "name": "boulder", "places": [place(x, z, rng.uniform(0, 360), -0.6) for x, z in boulders]},
+    {"prefab": "Jungle/GiantTree", "name": "giant_tree", "places": [place(x, z, rng.uniform(0, 360), -0.3) for x, z in giants]},
+    {"name": "Grass", "static": True, "children": [
+        {"name": "grass", "static": True, "components": [{"type": "MeshRenderer", "model": "grass_tuft", "castShadows": False}],
+         "places": [{"position": place(x, z)[:3], "yaw": rng.randrange(360), "scale": [rnd(s), rnd(s), rnd(s)]}
+                    for (x, z) in tufts for s in [rng.uniform(0.8, 1.6)]]}]},
     {"name": "Outskirts", "static": True, "children": [
-        {"name": "tree", "static": True, "components": [{"type": "MeshRenderer", "model": rng.choice(["jungle_tree"])}],
+        {"name": "tree", "static": True, "components": [{"type": "MeshRenderer", "model": "jungle_tree"}],
          "places": [{"position": place(x, z, dy=-0.3)[:3], "yaw": rng.randrange(360),
                      "scale": [rnd(s), rnd(s * rng.uniform(0.9, 1.3)), rnd(s)]}
-                    for (x, z) in outer for s in [rng.uniform(1.1, 1.8)]]}]},
+                    for (x, z) in outer[: len(outer) * 2 // 3] for s in [rng.uniform(1.1, 1.8)]]},
+        {"name": "giant", "static": True, "components": [{"type": "MeshRenderer", "model": "kapok"}],
+         "places": [{"position": place(x, z, dy=-0.3)[:3], "yaw": rng.randrange(360), "scale": [rnd(s), rnd(s), rnd(s)]}
+                    for (x, z) in outer[len(outer) * 2 // 3:] for s in [rng.uniform(0.9, 1.3)]]}]},
 ]
 write_scene("Forest", [{"name": "Forest", "children": forest}])
 
