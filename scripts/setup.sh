@@ -23,7 +23,7 @@ packages=(
 # its programs under qemu-user; only that preset needs them.
 presets=("${@:-default}")
 if printf '%s\n' "${presets[@]}" | grep -qx arm64; then
-  packages+=(g++-aarch64-linux-gnu qemu-user)
+  packages+=(g++-aarch64-linux-gnu qemu-user python3)  # python3: scripts/compare-processors.sh
   for p in libc6-dev libbullet-dev libsdl2-dev libsqlite3-dev libcurl4-openssl-dev libgtest-dev libgmock-dev \
            libbenchmark-dev libcpp-httplib-dev libssl-dev libgl-dev libopengl-dev libegl-dev libgles-dev \
            libegl-mesa0 libgl1-mesa-dri libstb-dev; do
