@@ -49,14 +49,16 @@ def river_z(x):
 CAMPS = {"RiverCamp": (-46, 12, 0.0), "EastCamp": (62, 14, 0.0), "HillCamp": (-88, -78, 16.0)}
 SITES = {"LoggingNorth": (34, 104, 0.0), "LoggingWest": (-64, -4, 0.0)}
 MESA = (92, -52, 12.0, 26.0)  # centre, top height, top radius
-FLATS = [(0, 0, 18, 0.0)] + [(x, z, 20, h) for (x, z, h) in CAMPS.values()] + [(x, z, 20, h) for (x, z, h) in SITES.values()] + [
-    (18, -104, 16, 0.0), (-34, 112, 16, 0.0)]
+# (x, z, radius, height, width of the slope round it); the hill camp's flat is small and its
+# slope wide, so the hill stays walkable up to it.
+FLATS = [(0, 0, 18, 0.0, 14)] + [(x, z, 12 if h else 20, h, 20 if h else 14) for (x, z, h) in CAMPS.values()] + [
+    (x, z, 20, h, 14) for (x, z, h) in SITES.values()] + [(18, -104, 16, 0.0, 14), (-34, 112, 16, 0.0, 14)]
 
 
 def raw_height(x, z):
     h = 0.9 * math.sin(x / 23.0) * math.cos(z / 31.0) + 0.6 * math.sin((x + 2 * z) / 19.0)
     # hills a creature walks up, at most about 27 degrees
-    h += bump(x, z, -88, -78, 52, 16)
+    h += bump(x, z, -88, -78, 75, 16)
     h += bump(x, z, -110, 40, 38, 9)
     h += bump(x, z, 40, -120, 40, 8)
     h += bump(x, z, -20, 150, 50, 12)
@@ -70,8 +72,8 @@ def raw_height(x, z):
         cliff = max(cliff, ramp)
     h = max(h, cliff) if d < mr + 40 else h
     # flat ground for camps and sites
-    for (fx, fz, fr, fh) in FLATS:
-        w = 1 - smooth((math.hypot(x - fx, z - fz) - fr) / 14.0)
+    for (fx, fz, fr, fh, fw) in FLATS:
+        w = 1 - smooth((math.hypot(x - fx, z - fz) - fr) / fw)
         if w > 0:
             h = h * (1 - w) + fh * w
     # the river valley: a bed 3 m under the banks, banks of about 25 degrees
@@ -85,9 +87,9 @@ def raw_height(x, z):
     e = max(abs(x), abs(z)) - EDGE
     lift = 0.0
     if e > -6:
-        lift += max(0.0, e + 6) * 1.7
+        lift += min(e + 6, 26.0) * 1.7
     if e > 20:
-        lift += 18 * (0.5 + 0.5 * math.sin(x / 31.0 + 1.3) * math.cos(z / 27.0 + 0.4)) + (e - 20) * 0.3
+        lift += 18 * (0.5 + 0.5 * math.sin(x / 31.0 + 1.3) * math.cos(z / 27.0 + 0.4)) * smooth((e - 20) / 15) + (e - 20) * 0.4
     return h + lift * smooth((dz - 6.0) / 30.0)
 
 
@@ -141,7 +143,7 @@ def near_river(x, z, margin):
 
 
 def in_flat(x, z, extra=0.0):
-    return any(math.hypot(x - fx, z - fz) < fr + extra for (fx, fz, fr, fh) in FLATS)
+    return any(math.hypot(x - fx, z - fz) < fr + extra for (fx, fz, fr, fh, fw) in FLATS)
 
 
 def near_mesa_cliff(x, z):
@@ -196,7 +198,7 @@ else:
     ground += [{"name": "Terrain", "layer": "Terrain", "static": True, "components": [
         {"type": "Terrain", "size": [SIZE, SIZE], "heightsFile": "terrain/jungle.json", "texture": "jungle_floor",
          "tiling": [60, 60], "color": "#FFFFFF",
-         "steepColor": "#6E5E44", "lowColor": "#7A6A4A", "lowHeight": -1.2}]}]
+         "steepColor": "#9A7650", "lowColor": "#8A7A58", "lowHeight": -1.2}]}]
 
 # Hills beyond the terrain's edge reach the horizon; the fog takes them.
 far = []
