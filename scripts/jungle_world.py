@@ -87,7 +87,7 @@ def raw_height(x, z):
     e = max(abs(x), abs(z)) - EDGE
     lift = 0.0
     if e > -6:
-        lift += min(e + 6, 26.0) * 1.7
+        lift += min(e + 6, 30.0) * 0.85
     if e > 20:
         lift += 18 * (0.5 + 0.5 * math.sin(x / 31.0 + 1.3) * math.cos(z / 27.0 + 0.4)) * smooth((e - 20) / 15) + (e - 20) * 0.4
     return h + lift * smooth((dz - 6.0) / 30.0)
@@ -191,14 +191,14 @@ ground = [
 if FLAT:
     ground += [
         {"name": "Ground", "scale": [48, 1, 48], "components": [{"type": "MeshRenderer", "mesh": "Plane", "texture": "jungle_floor",
-                                                                  "tiling": [60, 60], "castShadows": False}]},
+                                                                  "color": "#5A8A3C", "tiling": [60, 60], "castShadows": False}]},
         {"name": "GroundCollider", "position": [0, -0.5, 0], "static": True,
          "components": [{"type": "BoxCollider", "size": [SIZE, 1, SIZE]}]}]
 else:
     ground += [{"name": "Terrain", "layer": "Terrain", "static": True, "components": [
         {"type": "Terrain", "size": [SIZE, SIZE], "heightsFile": "terrain/jungle.json", "texture": "jungle_floor",
-         "tiling": [60, 60], "color": "#FFFFFF",
-         "steepColor": "#9A7650", "lowColor": "#8A7A58", "lowHeight": -1.2}]}]
+         "tiling": [60, 60], "color": "#5A8A3C",
+         "steepColor": "#8A6A48", "steepAngle": 52, "lowColor": "#8C7A58", "lowHeight": -1.2}]}]
 
 # Hills beyond the terrain's edge reach the horizon; the fog takes them.
 far = []
