@@ -39,11 +39,11 @@ void main() {
   vUV = aCorner;
   float depth = aGlow.y;
   float fade = smoothstep(0.5, 4.0, depth);
-  if (uClear.w > 0.0 && depth < uClear.z) {
+  if (uClear.w > 0.0 && depth < uClear.z - 1.0) {
     vec4 c = uViewProjection * vec4(aCentre.xyz, 1.0);
     vec2 d = (c.xy / max(c.w, 1e-3) - uClear.xy) * vec2(uLens.x, 1.0);
-    float edge = length(d) - halfSize * uLens.y / max(depth, 0.1);
-    fade *= mix(0.12, 1.0, smoothstep(uClear.w, uClear.w * 2.0, edge));
+    float edge = length(d) - 0.5 * halfSize * uLens.y / max(depth, 0.1);
+    fade *= smoothstep(uClear.w, uClear.w * 1.6, edge);
   }
   float glow = aGlow.x;
   vec3 rgb = mix(aColor.rgb * (uAmbient + uSun * 0.65), aColor.rgb, glow);

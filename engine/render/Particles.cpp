@@ -18,6 +18,8 @@ void ParticleEmitter::describe(Describe<ParticleEmitter>& d) {
       .SX_FIELD(startSize)
       .SX_FIELD(endSize)
       .SX_FIELD(area)
+      .SX_FIELD(ring)
+      .SX_FIELD(outward)
       .SX_FIELD(velocity)
       .SX_FIELD(spread)
       .SX_FIELD(gravity)
@@ -45,6 +47,8 @@ void ParticleEmitter::validate(const ParticleEmitter& c, LoadContext& ctx) {
   for (auto [name, v] : {std::pair{"startSize", c.startSize}, std::pair{"endSize", c.endSize}})
     check(name, finite(v.x) && finite(v.y) && v.x >= 0 && v.y >= v.x && v.y <= 1000, "must be [smallest, largest] from 0 to 1000");
   check("gravity", finite(c.gravity) && std::abs(c.gravity) <= 1000, "must be from -1000 to 1000");
+  check("ring", finite(c.ring) && c.ring >= 0 && c.ring <= 1000, "must be from 0 to 1000 units");
+  check("outward", finite(c.outward) && std::abs(c.outward) <= 1000, "must be from -1000 to 1000");
   check("drag", finite(c.drag) && c.drag >= 0 && c.drag <= 100, "must be from 0 to 100");
   check("fadeIn", finite(c.fadeIn) && c.fadeIn >= 0 && c.fadeIn < 1, "must be from 0 up to 1");
   for (auto [name, v] : {std::pair{"area", c.area}, std::pair{"spread", c.spread}, std::pair{"velocity", c.velocity}})
@@ -90,8 +94,10 @@ void ParticleEmitter::emit(int n) {
   auto between = [this](float a, float b) { return a + (b - a) * random01(); };
   for (int i = 0; i < n && int(particles_.size()) < maxParticles; ++i) {
     Particle p;
-    p.position = origin + Vector3{between(-area.x, area.x), between(-area.y, area.y), between(-area.z, area.z)};
-    p.velocity = velocity + Vector3{between(-spread.x, spread.x), between(-spread.y, spread.y), between(-spread.z, spread.z)};
+    float angle = between(0, 2 * Mathf::PI);
+    Vector3 away{std::sin(angle), 0, std::cos(angle)};
+    p.position = origin + away * ring + Vector3{between(-area.x, area.x), between(-area.y, area.y), between(-area.z, area.z)};
+    p.velocity = velocity + away * outward + Vector3{between(-spread.x, spread.x), between(-spread.y, spread.y), between(-spread.z, spread.z)};
     p.life = between(lifetime.x, lifetime.y);
     p.size0 = between(startSize.x, startSize.y);
     p.size1 = between(endSize.x, endSize.y);

@@ -8,7 +8,8 @@
 // Scene fields: "duration" 1 (seconds it emits; 0: only the burst), "loop" false, "burst" 0,
 // "rate" 10 (per second), "maxParticles" 64, "lifetime" [1, 2] (seconds, at random between),
 // "startSize" [1, 1.5], "endSize" [2, 3] (units across), "area" [0.5, 0.5, 0.5] (half sizes of the
-// box they start in), "velocity" [0, 1, 0] (units/s at birth), "spread" [0.5, 0.5, 0.5] (random
+// box they start in), "ring" 0 (radius of a level circle they start on instead, as dust round
+// a building's foot), "outward" 0 (units/s away from the centre at birth), "velocity" [0, 1, 0] (units/s at birth), "spread" [0.5, 0.5, 0.5] (random
 // velocity added, each way), "gravity" 0 (units/s² down; below 0 they rise), "drag" 0 (share of
 // speed lost per second), "startColor", "endColor" (alpha 0 fades out), "fadeIn" 0.1 (share of
 // a life spent fading in), "additive" false, "destroyWhenDone" true.
@@ -38,6 +39,8 @@ public:
   Vector2 startSize{1, 1.5f};
   Vector2 endSize{2, 3};
   Vector3 area{0.5f, 0.5f, 0.5f};
+  float ring = 0;     // units: start on a level circle this wide around the object (then `area` jitters)
+  float outward = 0;  // units/s away from the object's upright axis, added at birth
   Vector3 velocity{0, 1, 0};
   Vector3 spread{0.5f, 0.5f, 0.5f};
   float gravity = 0;

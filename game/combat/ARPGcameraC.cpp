@@ -107,7 +107,7 @@ void ARPGcameraC::LateUpdate() {
 
   Vector3 look = t->position() + Vector3{0, targetHeight, 0};
   // Dust and smoke between the camera and the creature thin out over it.
-  ParticleField::of(engine()).keepClear(t->position() + Vector3{0, targetHeight * 0.5f, 0}, std::max(1.0f, targetHeight * 0.7f));
+  ParticleField::of(engine()).keepClear(t->position() + Vector3{0, targetHeight * 0.5f, 0}, std::max(1.0f, targetHeight * 0.5f));
   Vector3 back = rotation * Vector3::forward();
   // In front of the first obstacle at once; back out gently, along a line that is clear.
   float wanted = distance;
