@@ -1,6 +1,6 @@
 // Every city level played by the automatic player, frame by frame: no camera that shows the
 // world (the gameplay camera, the orbit camera) ever stands inside a standing collider, and the
-// creature never leaves the play area. One case per level so that CTest runs them side by side;
+// creature and the enemies never leave the play area. One case per level so that CTest runs them side by side;
 // each is bounded in game time.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ constexpr float kSeconds = 45;
 
 class CityBounds : public ::testing::TestWithParam<int> {};
 
-TEST_P(CityBounds, TheCameraStaysOutOfWallsAndTheCreatureInsideThePlayArea) {
+TEST_P(CityBounds, TheCameraStaysOutOfWallsAndTheCharactersInsideThePlayArea) {
   const int level = GetParam();
   auto data = std::filesystem::temp_directory_path() / ("stomrax-bounds-" + std::to_string(::getpid()) + "-" + std::to_string(level));
   std::filesystem::remove_all(data);
@@ -72,6 +72,17 @@ TEST_P(CityBounds, TheCameraStaysOutOfWallsAndTheCreatureInsideThePlayArea) {
             ADD_FAILURE() << "the creature left the play area at frame " << frames << ": " << p.x << ", " << p.z;
           }
       }
+      // Enemies (and the passers-by, who are tagged so too) stay inside as well.
+      if (frames % 30 == 0)
+        for (GameObject* e : engine.findGameObjectsWithTag("Enemy")) {
+          if (!e->activeInHierarchy()) continue;
+          Vector3 p = e->transform()->position();
+          for (const PlayArea* area : PlayArea::active(engine))
+            if (!area->contains(p)) {
+              ++outside;
+              ADD_FAILURE() << e->path() << " left the play area at frame " << frames << ": " << p.x << ", " << p.z;
+            }
+        }
       if (const Camera* main = Camera::main(engine))
         if (auto* rig = main->gameObject()->getComponent<ARPGcameraC>(); rig && rig->currentDistance() < rig->distance - 0.5f) ++pulledIn;
       if (inside + outside > 5) break;  // enough said
