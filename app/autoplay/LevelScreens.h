@@ -16,7 +16,7 @@ class LevelScreens {
 public:
   using Rule = PressRule;
   // The title of the panel after the last quest, where play stops.
-  static constexpr const char* kRoadsEnd = "The city is yours!";
+  static constexpr const char* kRoadsEnd = "Every quest is won!";
   // In order of preference when several are on screen.
   static const std::vector<Rule>& rules();
 

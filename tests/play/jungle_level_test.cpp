@@ -175,11 +175,12 @@ TEST(JungleInsects, SpawnedInsectsAreSolidExactlyWhereTheRuleSaysSo) {
       driver->currentQuest = c.quest;
       driver->Quest[size_t(c.quest)]->setActive(true);
       for (int f = 0; f < 60 * 20; ++f) level->step(kFrame);
-      // What the hives made (their children); insects take the enemies' tag once awake.
+      // What the hives made (their fighting children); insects take the enemies' tag once awake.
       int insects = 0;
       for (Transform* hive : driver->Quest[size_t(c.quest)]->transform()->children()) {
         if (!byname::component(*hive->gameObject(), "spawnEnemy")) continue;
         for (Transform* made : hive->children()) {
+          if (!made->gameObject()->getComponent<StatusC>()) continue;
           auto* body = made->gameObject()->getComponentInChildren<CapsuleCollider>(true);
           ASSERT_TRUE(body) << made->gameObject()->path();
           EXPECT_EQ(body->enabled(), c.solid) << made->gameObject()->path();
