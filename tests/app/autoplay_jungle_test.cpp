@@ -187,6 +187,11 @@ TEST_P(AutoplayJungleRoad, GoesOnFromTheCityToTheJungle) {
   ASSERT_TRUE(city);
   EXPECT_EQ(city->Stars[27], 3) << "the city stays won";
   if (!c.jungleEnds) return;
+  // Every jungle level before the last was won on the way, each recorded with three stars.
+  auto jungle = sx::LevelData::load(prefs, "LevelData-jungle");
+  ASSERT_TRUE(jungle);
+  ASSERT_EQ(jungle->Stars.size(), 28u);
+  for (size_t i = 0; i < 27; ++i) EXPECT_EQ(jungle->Stars[i], 3) << "jungle level " << i + 1;
   EXPECT_EQ(dump["scene"], "jungle");
   const auto* end = object(dump, "MainCanvas/QuestEndPanel");
   ASSERT_TRUE(end);
@@ -202,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The city's last quest won in this run: its end panel is left by Home for the jungle.
         RoadCase{"cityEnd", 27, 0, 80, {"SHOP", "CITY", "level 28", "Start", "Home", "SHOP", "JUNGLE", "level 1", "Start", "Next", "level 2"}, false},
         // A city won before this run: its selection has nothing left, HOME leads to the jungle,
-        // which is played on to its last quest and end panel.
-        RoadCase{"jungleEnd", 28, 26, 150, {"SHOP", "CITY", "HOME", "SHOP", "JUNGLE", "level 27", "Start", "Next", "level 28", "Start"}, true}),
+        // which is played through, all 28 levels, to its end panel.
+        RoadCase{"jungleEnd", 28, 0, 1500, {"SHOP", "CITY", "HOME", "SHOP", "JUNGLE", "level 1", "Start", "Next", "level 2", "Start"}, true}),
     [](const ::testing::TestParamInfo<RoadCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
