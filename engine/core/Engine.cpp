@@ -493,6 +493,7 @@ void Engine::destroyQueued() {
 
 void Engine::destroyComponent(Component* c) {
   GameObject* go = c->gameObject_;
+  index_.componentDeactivated(c);
   if (c->enableCalled_) disableComponent(c);
   scheduler_.stopAll(c);
   leaveHooks(c);
@@ -561,10 +562,10 @@ void Engine::compactObjects() {
 GameObject* Engine::find(std::string_view nameOrPath) const {
   bool isPath = nameOrPath.find('/') != std::string_view::npos;
   if (!nameOrPath.empty() && nameOrPath[0] == '/') nameOrPath.remove_prefix(1);
-  for (auto& o : objects_) {
-    if (!o || o->destroyQueued_ || !o->activeInHierarchy()) continue;
+  for (GameObject* o : index_.active()) {
+    if (o->destroyQueued_) continue;
     if (!isPath) {
-      if (o->name == nameOrPath) return o.get();
+      if (o->name == nameOrPath) return o;
       continue;
     }
     if (o->transform_->parent_) continue;
@@ -577,8 +578,9 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (o && !o->destroyQueued_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+  if (const auto* list = index_.tagged(tag))
+    for (GameObject* o : *list)
+      if (!o->destroyQueued_) return o;
   return nullptr;
 }
 
@@ -590,8 +592,9 @@ std::vector<GameObject*> Engine::findGameObjectsWithTag(std::string_view tag) co
 
 void Engine::findGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
   out.clear();
-  for (auto& o : objects_)
-    if (o && !o->destroyQueued_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  if (const auto* list = index_.tagged(tag))
+    for (GameObject* o : *list)
+      if (!o->destroyQueued_) out.push_back(o);
 }
 
 std::vector<GameObject*> Engine::sceneObjects() const {
@@ -611,6 +614,10 @@ std::vector<GameObject*> Engine::rootObjects() const {
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void Engine::activateTree(GameObject* go) {
+  // Listed first: a callback below that switches the object off again takes it out.
+  index_.objectActivated(go);
+  for (size_t i = 1; i < go->components_.size(); ++i)
+    if (!go->components_[i]->destroyQueued_) index_.componentActivated(go->components_[i].get());
   for (size_t i = 0; i < go->components_.size(); ++i) {
     if (!go->activeInHierarchy()) return;  // switched off again by a callback
     Component* c = go->components_[i].get();
@@ -635,6 +642,8 @@ void Engine::activateTree(GameObject* go) {
 }
 
 void Engine::deactivateTree(GameObject* go) {
+  index_.objectDeactivated(go);
+  for (size_t i = 1; i < go->components_.size(); ++i) index_.componentDeactivated(go->components_[i].get());
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
     scheduler_.stopAll(c);
@@ -677,6 +686,7 @@ void Engine::endSubscriptions(Component* c) {
 void Engine::componentAdded(Component* c) {
   GameObject* go = c->gameObject_;
   if (!go->activeInHierarchy()) return;
+  index_.componentActivated(c);
   c->awoken_ = true;
   guarded(log_, c, "Awake", [&] { c->Awake(); });
   if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy()) enableComponent(c);

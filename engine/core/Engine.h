@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneIndex.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
@@ -120,6 +121,10 @@ public:
   void findGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
+    if (!includeInactive) {
+      GameObject* go = index_.firstWith<T>();
+      return go ? go->getComponent<T>() : nullptr;
+    }
     for (auto& o : objects_)
       if (o && !o->destroyQueued_ && (includeInactive || o->activeInHierarchy()))
         if (T* t = o->getComponent<T>()) return t;
@@ -128,10 +133,23 @@ public:
   template <class T>
   std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> v;
+    if (!includeInactive) {
+      index_.allOf(v);
+      return v;
+    }
     for (auto& o : objects_)
-      if (o && !o->destroyQueued_ && (includeInactive || o->activeInHierarchy())) o->getComponents(v);
+      if (o && !o->destroyQueued_) o->getComponents(v);
     return v;
   }
+  // The same into a list the caller keeps (cleared first): no allocation once it is big enough.
+  template <class T>
+  void findObjectsOfType(std::vector<T*>& out) const {
+    out.clear();
+    index_.allOf(out);
+  }
+  // Every active scene object, in creation order, those destroyed this frame included until
+  // they go; the list is the engine's own and changes as objects come and go.
+  const std::vector<GameObject*>& activeObjects() const { return index_.active(); }
   // The first live scene object, in creation order, the predicate accepts; builds no list.
   template <class F>
   GameObject* findSceneObject(F&& accepts) const {
@@ -202,6 +220,7 @@ public:
   void componentAdded(Component* c);
   void componentEnabledChanged(Component* c);
   void objectActiveChanged(GameObject* go, bool wasActive);
+  void tagChanged(GameObject* go, std::string_view old) { index_.tagChanged(go, old); }
   void rootsChanged() { rootsDirty_ = true; }
   // Delayed and repeating by-name calls.
   void invoke(Component* c, const OpBase* op, float delay, float interval);
@@ -295,6 +314,7 @@ private:
   std::vector<EngineModule*> moduleOrder_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // live scene objects, creation order
+  mutable SceneIndex index_;                          // what of them is active
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::unordered_map<std::string, GameObject*> prefabs_;
   bool objectsDirty_ = false;
