@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "engine/core/Layers.h"
@@ -821,6 +822,16 @@ void Engine::runInvokes() {
 
 // ---- the frame -----------------------------------------------------------------------------
 
+namespace {
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point& mark) {
+  Clock::time_point now = Clock::now();
+  double s = std::chrono::duration<double>(now - mark).count();
+  mark = now;
+  return s;
+}
+}  // namespace
+
 void Engine::step(float dt) {
   currentEngine = this;
   if (!(dt >= 0)) dt = 0;
@@ -830,6 +841,9 @@ void Engine::step(float dt) {
   time_.deltaTime_ = std::min(dt, Time::maximumDeltaTime) * time_.timeScale_;
   time_.time_ += time_.deltaTime_;
 
+  FrameTimes times;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point mark = start;
   runStarts();
 
   if (time_.timeScale_ > 0) {
@@ -839,14 +853,18 @@ void Engine::step(float dt) {
       time_.fixedTime_ += Time::fixedDeltaTime;
       time_.inFixedStep_ = true;
       runHook(2);
+      times.scripts += secondsSince(mark);
       for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->fixedStep(Time::fixedDeltaTime);
+      times.physics += secondsSince(mark);
       time_.inFixedStep_ = false;
       scheduler_.afterFixedStep();
     }
   }
+  times.scripts += secondsSince(mark);
 
   input_->beginFrame();
   for (auto& source : inputSources_) source(*this);
+  times.input += secondsSince(mark);
 
   runHook(0);
   scheduler_.afterUpdate();
@@ -857,9 +875,12 @@ void Engine::step(float dt) {
 
   gui_->clear();
   runHook(3);
+  times.scripts += secondsSince(mark);
   for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->render();
+  times.render += secondsSince(mark);
 
   scheduler_.endOfFrame();
+  times.scripts += secondsSince(mark);
   destroyQueued();
   compactObjects();
   if (roomPending_) roomForTaking();
@@ -867,6 +888,8 @@ void Engine::step(float dt) {
   for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->endFrame();
 
   applySceneRequest();
+  times.total = std::chrono::duration<double>(Clock::now() - start).count();
+  frameTimes_ = times;
 }
 
 void Engine::run(int frames, float dt) {

@@ -25,6 +25,15 @@ class LoadContext;
 class Template;
 class PhysicsWorld;
 
+// Where the last frame's time went, in seconds of the wall clock.
+struct FrameTimes {
+  double total = 0;
+  double scripts = 0;  // starts, updates, routines and by-name calls of the game's components
+  double physics = 0;  // the modules' fixed steps
+  double render = 0;   // the modules' drawing
+  double input = 0;    // input sources: the player's devices, a script, the automatic player
+};
+
 struct EngineConfig {
   std::filesystem::path content;  // empty: the installed or source content folder
   std::filesystem::path dataDir;  // empty: no saved preferences (an in-memory store)
@@ -173,6 +182,7 @@ public:
   // The frame loop.
   void step(float dt);
   void run(int frames, float dt);
+  const FrameTimes& frameTimes() const { return frameTimes_; }
   void quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
   // The most recent fatal content error (a scene that failed to load).
@@ -344,6 +354,7 @@ private:
   std::string fatalError_;
   std::string contentError_;
   bool quit_ = false;
+  FrameTimes frameTimes_;
 };
 
 }  // namespace sx
