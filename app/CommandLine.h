@@ -27,6 +27,7 @@ struct Options {
   std::string dump;
   std::string log;
   bool gles = false;  // OpenGL ES 3.0, what phones have, instead of OpenGL 3.3 core
+  bool stats = false;  // frame statistics: printed at exit, F3 shows them in a window
   bool help = false;
 };
 
