@@ -83,6 +83,8 @@ struct LogFile {
 
 std::unique_ptr<Window> openWindow(const Options& o, std::string& error) {
   WindowOptions w;
+  w.width = o.width;
+  w.height = o.height;
   if (o.headless) {
     // Only for --screenshot: a hidden window on SDL's offscreen driver needs no display.
     w.hidden = true;
@@ -166,11 +168,13 @@ int runGame(const std::vector<std::string>& args) {
   cfg.headless = o.headless;
 
   Engine engine(cfg);
-  engine.log().echoTo(logFile.f ? logFile.f : stderr);
-  for (auto& line : engine.log().lines()) {  // lines written while the engine started
-    if (logFile.f) std::fprintf(logFile.f, "%s\n", line.text.c_str());
-    else std::fprintf(stderr, "%s\n", line.text.c_str());
-  }
+  // Standard error is for what needs a look; the systems' info lines go to a log file, or
+  // there too with --verbose.
+  const LogLevel least = logFile.f || o.verbose ? LogLevel::Info : LogLevel::Warning;
+  std::FILE* logTo = logFile.f ? logFile.f : stderr;
+  engine.log().echoTo(logTo, least);
+  for (auto& line : engine.log().lines())  // lines written while the engine started
+    if (line.level >= least) Log::write(logTo, line);
   // Every line is echoed as it comes; memory keeps only the recent ones for the whole session.
   engine.log().setCapacity(Log::kLinesKeptInPlay);
   if (!engine.contentError().empty()) {
@@ -178,6 +182,8 @@ int runGame(const std::vector<std::string>& args) {
     return kContentError;
   }
   installModules(engine);
+  // Headless runs without a picture still lay the canvases out for the size asked.
+  UISystem::of(engine).setWindowSize({float(o.width), float(o.height)});
 
   Renderer* renderer = nullptr;
   std::string contentError;  // shown over the game in a window

@@ -109,6 +109,14 @@ bool FrontScreens::act(const Sight& sight, Hands& hands) {
       label = "level " + level->label;
       chosenLevel_ = *levelNumber(level->label);
     }
+  } else if (const SeenButton* page = sight.button(">")) {
+    // Every level on this page is won: the next one is on a later page.
+    Showing& s = note(now, page->path, sight.now());
+    if (!looking && sight.now() - s.since >= kLevelAfter) {
+      chosen = &s;
+      label = "next page";
+      s.since = sight.now();  // the next page is read before it turns again
+    }
   }
   bool up = !now.empty();
   if (chosen && sight.now() - lastPress_ < kBetween) chosen = nullptr;
