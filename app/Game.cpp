@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/LayoutCheck.h"
 #include "app/autoplay/Autoplay.h"
 #include "engine/audio/SdlAudio.h"
 #include "engine/core/Engine.h"
@@ -19,6 +20,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/FlyCamera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetInput.h"
 #include "engine/render/Window.h"
@@ -26,6 +28,7 @@
 #include "engine/scene/Reload.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UISystem.h"
+#include "game/play/QuestManager.h"
 #include "platform/TouchControls.h"
 #include "platform/UrlOpener.h"
 
@@ -33,6 +36,10 @@ namespace sx {
 
 void installModules(Engine& engine) {
   if (!engine.module<UISystem>()) engine.addModule<UISystem>(engine);
+}
+
+bool touchControlsLive(Engine& engine) {
+  return QuestManager::playing(engine) || (!QuestManager::of(engine) && engine.findObjectOfType<FlyCamera>());
 }
 
 namespace {
@@ -49,7 +56,7 @@ constexpr double kLongestFrame = 0.1;
 // The on-screen stick and buttons, over the canvases.
 void drawTouchControls(Engine& engine, CanvasPainter& p) {
   const TouchControls* t = engine.module<TouchControls>();
-  if (!t || !t->visible || !t->enabled()) return;
+  if (!t || !t->visible || !t->enabled() || !t->isLive()) return;
   TouchStickView stick = t->stick();
   float alpha = stick.active ? 1.0f : 0.6f;
   p.sprite({stick.base.x - stick.radius, stick.base.y - stick.radius, 2 * stick.radius, 2 * stick.radius}, "touch_ring", {1, 1, 1, alpha});
@@ -110,6 +117,13 @@ int runGame(const std::vector<std::string>& args) {
   if (o.help) {
     std::fputs(usageText, stdout);
     return 0;
+  }
+  if (o.checkLayout) {
+    if (!o.headless) {
+      std::fprintf(stderr, "stomrax: --check-layout runs with --headless\n%s", usageText);
+      return kBadCommandLine;
+    }
+    return runLayoutCheck(o);
   }
   LogFile logFile;
   if (!o.log.empty()) {
@@ -208,6 +222,8 @@ int runGame(const std::vector<std::string>& args) {
   if (renderer && !o.headless) {
     Window& win = *renderer->window();
     installControls(engine, win.size());
+    // The stick and its buttons are for steering: in play, or where a camera is flown.
+    engine.module<TouchControls>()->live = [&engine] { return touchControlsLive(engine); };
     SdlInput& sdl = *engine.module<SdlInput>();
     sdl.window = win.sdlWindow();
     WidgetInput& widgets = *engine.module<WidgetInput>();

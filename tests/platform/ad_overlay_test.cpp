@@ -95,7 +95,7 @@ TEST(AdOverlay, ATouchThatBeganBeforeTheAdvertisementPressesNothingOnItOrBeneath
   Screen s;
   auto& android = AndroidActivity::of(s.engine);
   android.videoSeconds = 5;
-  const Vector2 skip{945, 720 - 152};  // the middle of Skip, in canvas units
+  const Vector2 skip{940, 720 - 158};  // the middle of Skip, in canvas units
   // Beneath: a game button where the finger goes down.
   GameObject* canvas = s.engine.createObject("Canvas");
   canvas->addComponent<Canvas>();
