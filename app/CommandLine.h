@@ -31,6 +31,7 @@ struct Options {
   int height = 720;
   bool sizeGiven = false;
   bool checkLayout = false;
+  bool gles = false;  // OpenGL ES 3.0, what phones have, instead of OpenGL 3.3 core
   bool help = false;
 };
 
