@@ -233,6 +233,40 @@ const Press kPresses[] = {
     {"jungle", "MainCanvas/InstructionPanel/Start", "in play", nullptr},
 };
 
+// What the game shows and hides along with a panel: the native advertisement comes with the
+// result and pause panels, and the level's buttons go while a panel or the super attack's
+// picking is up. Panels that only come with another are not shown alone.
+struct Along {
+  const char* panel;
+  std::vector<const char*> show, hide;
+};
+const Along kAlong[] = {
+    {"MainCanvas/InstructionPanel", {}, {"MainCanvas/GameBtns", "MiniMap"}},
+    {"MainCanvas/SuccessPanel", {"MainCanvas/NativePanel"}, {"MainCanvas/GameBtns", "MiniMap"}},
+    {"MainCanvas/PausePanel", {"MainCanvas/NativePanel"}, {"MainCanvas/GameBtns", "MiniMap"}},
+    {"MainCanvas/FailurePanel", {"MainCanvas/NativePanel"}, {"MainCanvas/GameBtns", "MiniMap"}},
+    {"MainCanvas/RevivePanel", {}, {"MainCanvas/GameBtns", "MiniMap"}},
+    {"MainCanvas/QuestEndPanel", {}, {"MainCanvas/GameBtns", "MiniMap"}},
+    {"MainCanvas/SuperPick", {}, {"MainCanvas/GameBtns"}},
+    {"MainCanvas/SuperAttack", {"MainCanvas/SuperPick"}, {"MainCanvas/GameBtns"}},
+    {"MainCanvas/SuperRefill", {}, {"MainCanvas/GameBtns"}},
+    {"IAPCanvas", {}, {"MainCanvas/GameBtns", "MiniMap"}},
+};
+const char* const kOnlyAlong[] = {"MainCanvas/NativePanel"};
+
+// An object by its path, shown or hidden.
+GameObject* findAny(Engine& e, std::string_view path) {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  for (GameObject* root : e.rootObjects())
+    if (root->name == head) {
+      if (rest.empty()) return root;
+      if (Transform* t = root->transform()->find(rest)) return t->gameObject();
+    }
+  return nullptr;
+}
+
 bool holds(const GameObject& go, bool (*want)(const GameObject&)) {
   if (want(go)) return true;
   for (const Transform* c : go.transform()->children())
@@ -290,14 +324,28 @@ struct SceneCheck {
     }
   }
 
-  void showPanels(Engine& e, const std::string& under, const std::vector<std::string>& skip) {
+  void showPanels(Engine& e, const std::string& under, std::vector<std::string> skip) {
+    for (const char* p : kOnlyAlong) skip.push_back(p);
     for (GameObject* panel : hiddenPanels(e, under, skip)) {
       Ref<GameObject> keep = panel;
-      panel->setActive(true);
+      std::string path = panel->path();
+      std::vector<Ref<GameObject>> shown{keep}, hidden;
+      for (const Along& a : kAlong) {
+        if (path != a.panel) continue;
+        for (const char* s : a.show)
+          if (GameObject* go = findAny(e, s); go && !go->activeSelf()) shown.emplace_back(go);
+        for (const char* h : a.hide)
+          if (GameObject* go = findAny(e, h); go && go->activeSelf()) hidden.emplace_back(go);
+      }
+      for (auto& h : hidden) h->setActive(false);
+      for (auto& s : shown) s->setActive(true);
       e.step(kFrame);
       if (!keep) continue;
-      report(e, panel->path());
-      panel->setActive(false);
+      report(e, path);
+      for (auto& s : shown)
+        if (s) s->setActive(false);
+      for (auto& h : hidden)
+        if (h) h->setActive(true);
       e.step(kFrame);
     }
   }
@@ -323,8 +371,19 @@ struct SceneCheck {
       return false;
     }
     AdOverlay::of(e).enabled = false;  // the screens first; the advertisements have states of their own
-    // Long enough for typed-out texts and the first timed changes.
-    sx::run(e, 6.0);
+    // Long enough for typed-out texts and the first timed changes; a screen that moves on by
+    // itself (the loading screen) is looked at before it goes.
+    sx::run(e, 0.5);
+    std::vector<std::string> early = layoutFaults(e, size);
+    sx::run(e, 5.5);
+    if (e.activeSceneName() != scene) {
+      ++states;
+      for (const std::string& f : early) {
+        std::printf("layout: %s, as it opens, at %s: %s\n", scene.c_str(), size.name().c_str(), f.c_str());
+        ++faults;
+      }
+      return true;
+    }
     report(e, "as it opens");
     std::vector<std::string> later;
     for (const Press& p : kPresses)

@@ -47,6 +47,23 @@ INSTANTIATE_TEST_SUITE_P(
       return s;
     });
 
+// Every screen state of the road, one size a case.
+class LayoutOfTheGame : public testing::TestWithParam<const char*> {};
+
+TEST_P(LayoutOfTheGame, EveryScreenStatePasses) {
+  Outcome r = runStomrax(std::string("--headless --check-layout --size ") + GetParam());
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find(" 0 faults"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutOfTheGame, testing::Values("1280x720", "2400x1080", "2048x1536"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           std::string s = std::string("At") + i.param;
+                           for (char& ch : s)
+                             if (ch == 'x') ch = 'X';
+                           return s;
+                         });
+
 TEST(Layout, TheCheckRunsHeadless) {
   Outcome r = runStomrax("--check-layout");
   EXPECT_EQ(r.code, 2) << r.output;
