@@ -11,6 +11,7 @@
 #include "game/frontend/gameStartPoint.h"
 #include "game/play/LevelData.h"
 #include "game/play/LevelManger.h"
+#include "platform/AdMediation.h"
 
 namespace sx::test {
 namespace {
@@ -177,6 +178,72 @@ TEST(Road, TheLevelSelectionShowsItsLevelsAPageAtATime) {
   EXPECT_TRUE(g.engine->find("Canvas/Path/Top/21/Lock"));
   ASSERT_TRUE(g.click("Canvas/Previous"));
   EXPECT_EQ(shown(), range(11, 20));
+}
+
+// The publisher's timed interstitial comes up on the start screen under a finger pressing
+// START: the press starts nothing and closes nothing; a press that begins later on Close does.
+TEST(Road, AFingerOnStartAsAnInterstitialAppearsStartsNothingAndClosesNothing) {
+  auto toStart = [](Game& g) {
+    std::string err;
+    ASSERT_TRUE(g.engine->loadSceneNow("Consent", &err)) << err;
+    ASSERT_TRUE(g.click("Canvas/Consent/Dialog/Panel/Accept"));
+    for (int i = 0; i < 200 && g.engine->activeSceneName() != "Start"; ++i) g.step();
+    ASSERT_EQ(g.engine->activeSceneName(), "Start");
+    ASSERT_TRUE(g.click("Canvas/Policy/Panel/Agree"));
+  };
+  auto up = [](Game& g) { return AdOverlay::of(*g.engine).showing() == AdOverlay::Kind::Interstitial; };
+  // A first run finds the frame the interstitial comes up in; the run repeats exactly.
+  long long appears = 0;
+  {
+    Game g;
+    toStart(g);
+    for (int i = 0; i < 60 * 40 && !up(g); ++i) g.step();
+    ASSERT_TRUE(up(g)) << "no timed interstitial";
+    appears = g.engine->time().frameCount();
+  }
+  Game g;
+  toStart(g);
+  while (g.engine->time().frameCount() + 1 < appears) g.step();
+  ASSERT_FALSE(up(g));
+  GameObject* start = g.engine->find("Canvas/StartButton");
+  ASSERT_TRUE(start);
+  const Vector2 finger = uiRectOf(*start).center();
+  long long frame = 0;
+  g.engine->addInputSource([&](Engine& e) {
+    frame = e.time().frameCount() + 1;  // the frame being made
+    if (frame == appears) e.input().touchDown(1, finger);
+    if (frame == appears + 10) e.input().touchUp(1, finger);
+  });
+  g.step(11);
+  ASSERT_TRUE(up(g)) << "it came up in the same frame as the finger";
+  g.step(200);
+  EXPECT_EQ(g.engine->activeSceneName(), "Start") << "START was not pressed";
+  EXPECT_TRUE(up(g)) << "nor was the interstitial closed";
+  EXPECT_TRUE(UISystem::of(*g.engine).tap(uiRectOf(*g.engine->find("AdOverlay/Close")).center())) << "a new press closes it";
+  g.step(2);
+  EXPECT_FALSE(up(g));
+}
+
+// The sound toggle is one picture that says its state, on and off.
+TEST(Road, TheSoundToggleShowsOnePictureForItsState) {
+  Game g;
+  std::string err;
+  ASSERT_TRUE(g.engine->loadSceneNow("MainMenu", &err)) << err;
+  g.step();
+  g.click("Canvas/Daily/Panel/Close");
+  auto pictures = [&] {
+    std::vector<Image*> images;
+    g.engine->find("Canvas/Main/Sound")->getComponentsInChildren(images);
+    std::vector<std::string> names;
+    for (Image* i : images)
+      if (i->enabled() && i->gameObject()->activeInHierarchy()) names.push_back(i->sprite);
+    return names;
+  };
+  EXPECT_EQ(pictures(), std::vector<std::string>{"sound_on"});
+  ASSERT_TRUE(g.click("Canvas/Main/Sound"));
+  EXPECT_EQ(pictures(), std::vector<std::string>{"sound_off"});
+  ASSERT_TRUE(g.click("Canvas/Main/Sound"));
+  EXPECT_EQ(pictures(), std::vector<std::string>{"sound_on"});
 }
 
 }  // namespace
