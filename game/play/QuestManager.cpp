@@ -22,6 +22,7 @@
 #include "game/play/LevelManger.h"
 #include "game/play/PrefKeys.h"
 #include "platform/AdMediation.h"
+#include "platform/AdMediation.h"
 
 namespace sx {
 SX_COMPONENT(QuestManager);
@@ -156,6 +157,16 @@ QuestManager* QuestManager::of(Engine& engine) {
   QuestManager* q = ins.get();
   if (q && &q->engine() == &engine && q->isActiveAndEnabled() && !q->destroyQueued()) return q;
   return engine.findObjectOfType<QuestManager>();
+}
+
+bool QuestManager::playing(Engine& engine) {
+  QuestManager* q = of(engine);
+  if (!q || !q->GameBtns || !q->GameBtns->activeInHierarchy() || engine.time().timeScale() <= 0) return false;
+  if (AdOverlay* ads = engine.module<AdOverlay>(); ads && ads->showing() != AdOverlay::Kind::None) return false;
+  for (const Ref<GameObject>& panel : {q->InstructionPanel, q->SuccessPanel, q->QuestEndPanel, q->IAPCanvas, q->pausePanel,
+                                       q->RevivePanel, q->FailurePanel})
+    if (panel && panel->activeInHierarchy()) return false;
+  return true;
 }
 
 void QuestManager::Start() {

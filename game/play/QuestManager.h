@@ -67,6 +67,9 @@ public:
   // otherwise the first found. Spawned volumes and characters ask on every start, so the usual
   // answer costs no walk over the scene.
   static QuestManager* of(Engine& engine);
+  // The player steers the creature: the level's buttons are up, the game runs, and no panel,
+  // shop or advertisement covers it. The on-screen stick and the crosshair show only then.
+  static bool playing(Engine& engine);
 
   static void describe(Describe<QuestManager>& d);
 
