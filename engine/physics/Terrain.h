@@ -26,7 +26,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 
-class btHeightfieldTerrainShape;
 
 namespace sx {
 
