@@ -26,6 +26,7 @@ struct Options {
   long long screenshotFrame = -1;  // from 1; -1: the last frame of the run
   std::string dump;
   std::string log;
+  bool gles = false;  // OpenGL ES 3.0, what phones have, instead of OpenGL 3.3 core
   bool help = false;
 };
 
