@@ -11,7 +11,7 @@ it is placed on. Run it again after changing the shape of the land:
 Places (x east, z north; the play area is |x|, |z| <= EDGE):
     clearing (0, 0) the quest start; river along z = river_z(x), 60 m north, flowing east;
     poacher camps: river camp (-46, 12), east camp (62, 14), hill camp on the south-west hill
-    (-88, -78); the mesa (92, -52), cliffs on its east half and a slope up its west half;
+    (-88, -78); the mesa (92, -52), a cliff facing east and slopes up the rest;
     logging sites north of the river (34, 104) and west (-64, -4); hive grove (18, -104);
     the old ruins (-34, 112).
 """
@@ -62,12 +62,12 @@ def raw_height(x, z):
     h += bump(x, z, -110, 40, 38, 9)
     h += bump(x, z, 40, -120, 40, 8)
     h += bump(x, z, -20, 150, 50, 12)
-    # the mesa: a flat top, cliffs of 70 degrees and more on its east half, a long slope up its west half
+    # the mesa: a flat top, a cliff of 70 degrees and more facing east, long slopes up the rest
     mx, mz, mh, mr = MESA
     d = math.hypot(x - mx, z - mz)
     cliff = mh * (1 - smooth((d - mr) / 4.0))
     ang = math.degrees(math.atan2(z - mz, x - mx))
-    if abs(abs(ang) - 180) < 65 and x < mx:
+    if abs(ang) > 35:
         ramp = mh * (1 - smooth((d - mr) / 34.0))
         cliff = max(cliff, ramp)
     h = max(h, cliff) if d < mr + 40 else h
@@ -214,14 +214,9 @@ for k in range(22):
                                 "castShadows": False}]})
 ground.append({"name": "FarHills", "static": True, "children": far})
 
-# Walls at the play area's edges: the creature and the enemies stay in, shots stop, the camera
-# is pulled in front of them.
-walls = []
-for name, pos, size in [("North", [0, 20, EDGE + 1], [2 * EDGE + 4, 80, 2]), ("South", [0, 20, -EDGE - 1], [2 * EDGE + 4, 80, 2]),
-                        ("East", [EDGE + 1, 20, 0], [2, 80, 2 * EDGE + 4]), ("West", [-EDGE - 1, 20, 0], [2, 80, 2 * EDGE + 4])]:
-    walls.append({"name": name, "tag": "Wall", "position": pos, "static": True,
-                  "components": [{"type": "BoxCollider", "size": size}]})
-ground.append({"name": "Edges", "children": walls})
+# The play area: walls on its four sides keep the creature and the enemies in; the land goes
+# on beyond them as scenery.
+ground.append({"name": "PlayArea", "components": [{"type": "PlayArea", "center": [0, 40, 0], "size": [2 * EDGE, 120, 2 * EDGE]}]})
 write_scene("Ground", ground)
 
 # ---------------------------------------------------------------- the river
