@@ -1,6 +1,8 @@
 // Content files written by an attacker or a careless designer: every fault is one message naming
 // the file and the JSON path, nothing is half-loaded and nothing crashes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdint>
@@ -114,6 +116,26 @@ TEST_F(HostileContent, NumbersOutOfTheFieldsRangeAreErrorsNotWrapsOrSaturation) 
     size_t before = engine.sceneObjects().size();
     EXPECT_EQ(load(gaugeScene(c.fields)), c.message);
     EXPECT_EQ(engine.sceneObjects().size(), before) << "nothing half-loaded stays";
+  }
+}
+
+TEST_F(HostileContent, AnyMistypedNameHoweverLongIsRefusedWithTheClosestNames) {
+  struct Case {
+    const char* why;
+    std::string type;
+  };
+  const Case cases[] = {
+      {"a near miss", "Gaueg"},
+      {"seventy thousand characters", "Gauge" + std::string(70000, 'x')},
+      {"a mebibyte", "Gauge" + std::string(1 << 20, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string got = load(R"({"objects": [{"name": "E", "components": [{"type": ")" + c.type + R"("}]}]})");
+    const std::string head = "bad.json: objects[0].components[0].type: unknown component type \"" + c.type +
+                             "\", expected one of Gauge, ";
+    ASSERT_EQ(got.substr(0, head.size()), head);
+    EXPECT_EQ(std::count(got.begin() + long(head.size()), got.end(), ','), 3) << "five names: " << got.substr(head.size());
   }
 }
 
