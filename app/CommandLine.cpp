@@ -9,7 +9,7 @@ namespace sx {
 const char* const usageText =
     "usage: stomrax [--headless] [--content DIR] [--data-dir DIR] [--seed N] [--scene NAME] [--level N]\n"
     "               [--set city|jungle] [--frames N | --seconds S] [--dt SECONDS] [--script FILE]\n"
-    "               [--autoplay] [--screenshot FILE[@FRAME]] [--dump FILE] [--log FILE] [--gles]\n"
+    "               [--autoplay] [--screenshot FILE[@FRAME]] [--dump FILE] [--log FILE] [--gles] [--stats]\n"
     "               [--verbose] [--size WIDTHxHEIGHT] [--check-layout]\n";
 
 namespace {
@@ -40,6 +40,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
     else if (a == "--verbose" || a == "-v") o.verbose = true;
     else if (a == "--check-layout") o.checkLayout = true;
     else if (a == "--gles") o.gles = true;
+    else if (a == "--stats") o.stats = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--content") { if (!value(o.content)) return {}; }
     else if (a == "--data-dir") { if (!value(o.dataDir)) return {}; }

@@ -32,6 +32,7 @@ struct Options {
   bool sizeGiven = false;
   bool checkLayout = false;
   bool gles = false;  // OpenGL ES 3.0, what phones have, instead of OpenGL 3.3 core
+  bool stats = false;  // frame statistics: printed at exit, F3 shows them in a window
   bool help = false;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FrameStats.h"
 #include "app/LayoutCheck.h"
 #include "app/autoplay/Autoplay.h"
 #include "engine/audio/SdlAudio.h"
@@ -271,6 +272,12 @@ int runGame(const std::vector<std::string>& args) {
     autoplay->install();
   }
 
+  std::unique_ptr<FrameStats> stats;
+  if (o.stats) {
+    stats = std::make_unique<FrameStats>(engine, renderer, frames);
+    if (renderer) renderer->addOverlay([&stats](CanvasPainter& p) { stats->draw(p); });
+  }
+
   int code = 0;
   bool shotTaken = false;
   auto saveShot = [&] {
@@ -293,6 +300,7 @@ int runGame(const std::vector<std::string>& args) {
       return false;
     }
     if (!o.screenshot.empty() && engine.time().frameCount() == o.screenshotFrame) saveShot();
+    if (stats) stats->frameDone();
     return true;
   };
 
@@ -316,6 +324,7 @@ int runGame(const std::vector<std::string>& args) {
       engine.step(float(dt));
       if (!frameDone()) break;
       if (engine.input().getKeyDown(KeyCode::F11)) win.setFullscreen(!win.fullscreen());
+      if (stats && engine.input().getKeyDown(KeyCode::F3)) stats->shown = !stats->shown;
       if (engine.input().getKeyDown(KeyCode::F5)) {
         std::string err;
         contentError = reloadActiveScene(engine, &err) ? std::string() : err;
@@ -340,6 +349,7 @@ int runGame(const std::vector<std::string>& args) {
       code = code ? code : kOutputFailed;
     }
   }
+  if (stats) std::printf("stomrax: frame statistics: %s\n", stats->summary().c_str());
   std::printf("stomrax: ran %lld frames of \"%s\" %s\n", (long long)engine.time().frameCount(), engine.activeSceneName().c_str(),
               o.headless ? "headless" : "in a window");
   return code;

@@ -224,7 +224,17 @@ void AttackTriggerC::aim() {
   Camera* cam = Maincam ? Maincam->gameObject()->getComponentInChildren<Camera>() : nullptr;
   PhysicsWorld* world = engine().module<PhysicsWorld>();
   if (!cam || !world || !attackPoint) return;
-  std::optional<RaycastHit> hit = world->raycast(cam->viewportPointToRay({0.5f, 0.5f}));
+  // The camera looks over the creature's back: its own body and its pup's are not what it aims at.
+  Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
+  size_t n = world->raycastAll(ray.origin, ray.direction, kInfiniteDistance, {}, std::span<RaycastHit>(aimHits_));
+  const Transform* self = transform();
+  const Transform* pup = pet ? pet->transform() : nullptr;
+  const RaycastHit* hit = nullptr;
+  for (size_t i = 0; i < n && !hit; ++i) {
+    const Transform* t = aimHits_[i].transform;
+    if (t && (t->isChildOf(self) || (pup && t->isChildOf(pup)))) continue;
+    hit = &aimHits_[i];
+  }
   if (!hit) {
     faceAim();
     return;

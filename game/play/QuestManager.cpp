@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -228,6 +229,7 @@ void QuestManager::OnEnable() {
 void QuestManager::placeOrbitCamera() {
   obj = engine().findWithTag("LookAt");
   if (OtherCam && Player) OtherCam->transform()->setPosition(Player->transform()->position() + Vector3(0, 5, 10));
+  orbitPlaced_ = false;
 }
 
 Routine QuestManager::loadQuest() {
@@ -311,8 +313,23 @@ void QuestManager::Update() {
     if (obj) {
       Vector3 target = obj->transform()->position();
       Transform* cam = OtherCam->transform();
+      if (!orbitPlaced_) {
+        orbitAt_ = cam->position();
+        orbitPlaced_ = true;
+        orbitDistance_ = -1;
+      }
+      float dt = engine().time().deltaTime();
+      cam->setPosition(orbitAt_);
       cam->lookAt(target);
-      cam->rotateAround(target, Vector3::up(), 15.0f * engine().time().deltaTime());
+      cam->rotateAround(target, Vector3::up(), 15.0f * dt);
+      orbitAt_ = cam->position();
+      Vector3 line = orbitAt_ - target;
+      float length = line.magnitude();
+      if (auto* physics = engine().module<PhysicsWorld>(); physics && length > 1e-4f) {
+        Vector3 out = line / length;
+        float clear = orbitObstacles_.clearDistance(*physics, target, out, length, 0.28f);
+        cam->setPosition(target + out * CameraObstacles::ease(orbitDistance_, clear, dt, 4));
+      }
     } else {
       show(MainCam, true);
       show(OtherCam, false);

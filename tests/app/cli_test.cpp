@@ -137,3 +137,16 @@ TEST_F(Cli, SizeSetsThePictureSize) {
 
 }  // namespace
 
+namespace {
+TEST_F(Cli, FrameStatisticsArePrintedAtExitWithWhatWasDrawn) {
+  Outcome r = stomrax(base() + " --frames 30 --stats");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("frame statistics: 30 frames, frame "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("per frame: physics "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("nothing drawn"), std::string::npos) << "headless draws nothing unless a picture is asked for";
+  r = stomrax(base() + " --frames 30 --stats --screenshot " + (dir / "shot.png").string() + "@10");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("frames drawn: 1, "), std::string::npos) << r.output;
+  EXPECT_EQ(stomrax(base() + " --frames 5").output.find("frame statistics"), std::string::npos) << "only when asked for";
+}
+}  // namespace
