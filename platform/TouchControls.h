@@ -61,6 +61,10 @@ public:
   float dragSensitivity = 0.1f;   // "Mouse X"/"Mouse Y" per canvas unit dragged, as for the mouse
   std::vector<TouchButton> buttons;  // change only while nothing is pressed
   bool visible = true;             // for the renderer; the controls work either way
+  // The player's settings: every size (and a button's distance from its corner) times this,
+  // and for the left hand the stick on the right half and the buttons on the left.
+  float controlScale = 1;
+  bool mirrored = false;
   // When set and true at a point, a touch beginning there is the UI's (installControls asks
   // the UI's hit test).
   std::function<bool(Vector2)> blockedAt;
@@ -91,6 +95,8 @@ private:
   void begin(const Touch& t, Input& input);
   void press(size_t i, bool down, Input& input);
   void updateStick(Vector2 finger);
+  float scale() const;        // controlScale, kept to a sane range
+  Vector2 restPoint() const;  // where the stick waits on this screen
 
   bool enabled_ = true;
   Vector2 screen_{1280, 720};

@@ -21,6 +21,7 @@
 #include "game/play/LevelManger.h"
 #include "game/play/PrefKeys.h"
 #include "platform/AdMediation.h"
+#include "platform/AppLife.h"
 
 namespace sx {
 SX_COMPONENT(QuestManager);
@@ -132,6 +133,7 @@ QuestManager* QuestManager::of(Engine& engine) {
 
 void QuestManager::Start() {
   ins = this;
+  if (AppLife* life = engine().module<AppLife>()) leavesSeen_ = life->leaves();
   checkQuestLists();
   show(OtherCam, false);
   MainCam = engine().findWithTag("MainCamera");
@@ -266,6 +268,7 @@ void QuestManager::StartGame() {
 }
 
 void QuestManager::Update() {
+  followPlayer();
   if (shown(ScorePanel))
     setText(ScoreToAchieve, std::to_string(currentScore) + " - " + std::to_string(entry(ScoreInLevel, currentQuest)));
 
@@ -394,6 +397,23 @@ void QuestManager::GotoHome() {
 }
 
 // ---- pause -----------------------------------------------------------------------------------
+
+// While the player could press Pause: a level being played, not already pausing or resuming.
+bool QuestManager::canPause() const {
+  return pauseBtn && pauseBtn->interactable && pauseBtn->gameObject()->activeInHierarchy() && !shown(pausePanel);
+}
+
+void QuestManager::followPlayer() {
+  if (AppLife* life = engine().module<AppLife>(); life && life->leaves() != leavesSeen_) {
+    leavesSeen_ = life->leaves();
+    // The fight must not go on while nobody watches; the panel is up when the player returns.
+    if (canPause()) Pause();
+  }
+  if (engine().input().getButtonDown("Pause")) {
+    if (canPause()) Pause();
+    else if (shown(pausePanel) && resumeBtn && resumeBtn->interactable) Resume();
+  }
+}
 
 void QuestManager::Pause() {
   GameAdManager::Pause();

@@ -90,6 +90,10 @@ public:
 
 private:
   std::vector<GameObject*> enemiesScratch_;  // TagPlayer's list, kept between quests
+  uint64_t leavesSeen_ = 0;  // times the player had left the app when last looked
+  // Pauses when the player has left the app, and on a pad's Start (which also resumes).
+  void followPlayer();
+  bool canPause() const;
   // Logs each per-quest list shorter than Quest.
   void checkQuestLists();
   // Every goal of the quest is set; a quest without them never completes.
