@@ -9,7 +9,7 @@ namespace sx {
 const char* const usageText =
     "usage: stomrax [--headless] [--content DIR] [--data-dir DIR] [--seed N] [--scene NAME] [--level N]\n"
     "               [--set city|jungle] [--frames N | --seconds S] [--dt SECONDS] [--script FILE]\n"
-    "               [--autoplay] [--screenshot FILE[@FRAME]] [--dump FILE] [--log FILE]\n"
+    "               [--autoplay] [--screenshot FILE[@FRAME]] [--dump FILE] [--log FILE] [--gles]\n"
     "               [--record FILE | --replay FILE]\n";
 
 namespace {
@@ -37,6 +37,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
     std::string v;
     if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--gles") o.gles = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--content") { if (!value(o.content)) return {}; }
     else if (a == "--data-dir") { if (!value(o.dataDir)) return {}; }

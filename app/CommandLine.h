@@ -28,6 +28,7 @@ struct Options {
   std::string log;
   std::string record;  // writes what a window run plays
   std::string replay;  // plays a recording headless
+  bool gles = false;  // OpenGL ES 3.0, what phones have, instead of OpenGL 3.3 core
   bool help = false;
 };
 

@@ -20,6 +20,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetInput.h"
 #include "engine/render/Window.h"
@@ -101,6 +102,7 @@ struct LogFile {
 
 std::unique_ptr<Window> openWindow(const Options& o, std::string& error) {
   WindowOptions w;
+  w.gles = o.gles;
   if (o.headless) {
     // Only for --screenshot: a hidden window on SDL's offscreen driver needs no display.
     w.hidden = true;
@@ -267,6 +269,7 @@ int runGame(const std::vector<std::string>& args) {
                    renderer->error().c_str());
       return kNoDisplay;
     }
+    engine.log().info("render: " + glDescription());
     // Headless, only the frame that is saved gets drawn.
     renderer->enabled = !o.headless;
     renderer->addOverlay([&engine](CanvasPainter& p) { drawTouchControls(engine, p); });

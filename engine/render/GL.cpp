@@ -1,6 +1,7 @@
 #include "engine/render/GL.h"
 
 #include <cstring>
+#include <string>
 
 namespace sx {
 
@@ -12,6 +13,7 @@ namespace {
 bool loaded = false;
 bool es = false;
 bool software = false;
+std::string description;
 }  // namespace
 
 bool loadGL(void* (*getProc)(const char*), std::string& error) {
@@ -31,6 +33,7 @@ bool loadGL(void* (*getProc)(const char*), std::string& error) {
   }
   es = std::strncmp(version, "OpenGL ES", 9) == 0;
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  description = std::string(version) + " (" + (renderer ? renderer : "unknown renderer") + ")";
   software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") || std::strstr(renderer, "SwiftShader"));
   loaded = true;
   return true;
@@ -39,6 +42,7 @@ bool loadGL(void* (*getProc)(const char*), std::string& error) {
 bool glLoaded() { return loaded; }
 bool glIsES() { return es; }
 bool glIsSoftware() { return software; }
+const std::string& glDescription() { return description; }
 
 void setAttrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, size_t offset) {
   glEnableVertexAttribArray(index);

@@ -104,6 +104,8 @@ bool glLoaded();
 bool glIsES();
 // The context draws on the CPU (llvmpipe, softpipe, SwiftShader).
 bool glIsSoftware();
+// The context's version and renderer, as the driver names them.
+const std::string& glDescription();
 
 // Enables attribute `index` and points it at `offset` bytes into the bound array buffer.
 void setAttrib(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, size_t offset);

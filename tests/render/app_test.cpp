@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -81,6 +83,57 @@ TEST_F(App, AScreenshotFrameAfterTheLastFrameIsAMistake) {
   Outcome r = stomrax("", "--headless --frames 10 --screenshot x.png@20" + data());
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.output.find("comes after the last frame"), std::string::npos) << r.output;
+}
+
+// Phones draw through OpenGL ES 3: the same frame rendered through an ES context matches the
+// desktop one, pixel for pixel within a small tolerance, on the screens that use every program.
+TEST_F(App, OpenGlEs3DrawsTheSameFramesAsDesktopOpenGl) {
+  struct Case {
+    const char* name;
+    const char* args;
+  } cases[] = {
+      {"menu", "--scene MainMenu --screenshot @40"},
+      {"city", "--scene STOMRAX --level 1 --screenshot @90"},
+      {"jungle", "--scene jungle --set jungle --level 1 --screenshot @90"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string args = c.args;
+    auto shot = [&](const std::string& flavour) {
+      fs::path file = dir / (std::string(c.name) + "-" + flavour + ".png");
+      std::string a = args;
+      a.replace(a.find("@"), 0, file.string());
+      fs::path log = dir / (std::string(c.name) + "-" + flavour + ".log");
+      Outcome r = stomrax("", "--headless --seed 1 " + a + (flavour == "gles" ? " --gles" : "") +
+                                  " --data-dir " + (dir / ("data-" + flavour)).string() + " --log " + log.string());
+      EXPECT_EQ(r.code, 0) << r.output;
+      std::ifstream in(log);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text.find("render: OpenGL ES 3") != std::string::npos, flavour == "gles") << text;
+      return file;
+    };
+    fs::path desktop = shot("gl"), es = shot("gles");
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0, n = 0;
+    unsigned char* a = stbi_load(desktop.c_str(), &w1, &h1, &n, 3);
+    unsigned char* b = stbi_load(es.c_str(), &w2, &h2, &n, 3);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(w1, w2);
+    ASSERT_EQ(h1, h2);
+    // Rasterisation rules are the same; only precision may move a channel by a step or two, and
+    // an edge pixel here and there a little more.
+    size_t channels = size_t(w1) * size_t(h1) * 3, off = 0;
+    long long sum = 0;
+    for (size_t i = 0; i < channels; ++i) {
+      int d = std::abs(int(a[i]) - int(b[i]));
+      sum += d;
+      off += d > 8;
+    }
+    EXPECT_LE(off, channels / 1000) << off << " of " << channels << " channels differ by more than 8";
+    EXPECT_LE(double(sum) / double(channels), 0.5);
+    stbi_image_free(a);
+    stbi_image_free(b);
+  }
 }
 
 }  // namespace
