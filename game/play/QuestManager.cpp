@@ -25,6 +25,22 @@
 
 namespace sx {
 SX_COMPONENT(QuestManager);
+SX_COMPONENT(QuestList);
+
+void QuestList::describe(Describe<QuestList>& d) {
+  d.SX_FIELD(Quest)
+      .SX_FIELD(QuestObjective)
+      .SX_FIELD(activePlayerAt)
+      .SX_FIELD(EnemyKillInLevel)
+      .SX_FIELD(ObjectsDestroyInLevel)
+      .SX_FIELD(ScoreInLevel)
+      .records("quests", {{"quest", "Quest"},
+                          {"objective", "QuestObjective"},
+                          {"start", "activePlayerAt"},
+                          {"kills", "EnemyKillInLevel"},
+                          {"destroy", "ObjectsDestroyInLevel"},
+                          {"score", "ScoreInLevel"}});
+}
 
 void QuestManager::describe(Describe<QuestManager>& d) {
   d.SX_FIELD(Quest)
@@ -123,7 +139,18 @@ size_t utf8Length(unsigned char c) {
 
 // ---- creation --------------------------------------------------------------------------------
 
-void QuestManager::Awake() { ins = this; }
+void QuestManager::Awake() {
+  ins = this;
+  if (!Quest.empty()) return;
+  if (QuestList* list = engine().findObjectOfType<QuestList>()) {
+    Quest = list->Quest;
+    QuestObjective = list->QuestObjective;
+    activePlayerAt = list->activePlayerAt;
+    EnemyKillInLevel = list->EnemyKillInLevel;
+    ObjectsDestroyInLevel = list->ObjectsDestroyInLevel;
+    ScoreInLevel = list->ScoreInLevel;
+  }
+}
 
 QuestManager* QuestManager::of(Engine& engine) {
   QuestManager* q = ins.get();

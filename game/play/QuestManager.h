@@ -14,6 +14,20 @@ class Text;
 class Button;
 class StatusC;
 
+// A level set's quests, written next to their content, for a driver shared by every level
+// scene: a driver that has no quests of its own takes these when it wakes.
+class QuestList : public Behaviour {
+public:
+  std::vector<Ref<GameObject>> Quest;
+  std::vector<std::string> QuestObjective;
+  std::vector<Ref<Transform>> activePlayerAt;
+  std::vector<int> EnemyKillInLevel;
+  std::vector<int> ObjectsDestroyInLevel;
+  std::vector<int> ScoreInLevel;
+
+  static void describe(Describe<QuestList>& d);
+};
+
 class QuestManager : public Behaviour {
 public:
   // One entry per quest; every per-quest list is indexed by currentQuest.

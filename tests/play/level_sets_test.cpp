@@ -1,7 +1,13 @@
-// Each level set's selection screen offers exactly the quests its level scene holds.
+// Each level set's selection screen offers exactly the quests its level scene holds, and both
+// level scenes play the one creature through the one interface.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "LevelHarness.h"
+#include "engine/ui/Canvas.h"
+#include "game/combat/AttackTriggerC.h"
+#include "game/combat/HitOnpoint.h"
 #include "game/play/LevelManger.h"
 
 namespace sx::test {
@@ -33,6 +39,62 @@ TEST(LevelSets, EachSelectionScreenHasOneButtonPerQuestOfItsLevel) {
     }
     std::filesystem::remove_all(data);
   }
+}
+
+TEST(LevelSets, BothLevelScenesPlayTheSameCreatureThroughTheSameInterface) {
+  for (const char* level : {"STOMRAX", "jungle"}) {
+    SCOPED_TRACE(level);
+    auto data = freshDir("shared");
+    {
+      EngineConfig config;
+      config.content = STOMRAX_SOURCE_CONTENT;
+      config.dataDir = data;
+      Engine engine(config);
+      std::string err;
+      ASSERT_TRUE(engine.loadSceneNow(level, &err)) << err;
+      auto* quests = engine.findObjectOfType<QuestManager>(true);
+      ASSERT_NE(quests, nullptr);
+      ASSERT_GT(quests->questCount(), 0) << "the driver took the scene's own quests";
+      EXPECT_EQ(quests->QuestObjective.size(), quests->Quest.size());
+      EXPECT_EQ(quests->activePlayerAt.size(), quests->Quest.size());
+      for (const auto* panel : {&quests->InstructionPanel, &quests->SuccessPanel, &quests->QuestEndPanel,
+                                &quests->pausePanel, &quests->RevivePanel, &quests->FailurePanel, &quests->GameBtns})
+        EXPECT_TRUE(*panel);
+      EXPECT_TRUE(quests->mapPnl);
+      EXPECT_TRUE(quests->CurrentScore);
+      GameObject* player = engine.find("Player");
+      ASSERT_NE(player, nullptr);
+      auto* attacks = player->getComponent<AttackTriggerC>();
+      ASSERT_NE(attacks, nullptr) << "the creature bites";
+      EXPECT_TRUE(attacks->Maincam);
+      auto* super = player->getComponent<HitOnpoint>();
+      ASSERT_NE(super, nullptr);
+      EXPECT_TRUE(super->pickPanel);
+      EXPECT_TRUE(engine.find("MiniMapCamera"));
+      EXPECT_TRUE(engine.find("SoundManager"));
+    }
+    std::filesystem::remove_all(data);
+  }
+}
+
+TEST(LevelSets, ADriverWithQuestsOfItsOwnKeepsThem) {
+  auto data = freshDir("own");
+  {
+    EngineConfig config;
+    config.content = STOMRAX_SOURCE_CONTENT;
+    config.dataDir = data;
+    Engine engine(config);
+    engine.loadObjects(nlohmann::json::parse(R"({"objects": [
+      {"name": "A", "active": false}, {"name": "B", "active": false},
+      {"name": "List", "components": [{"type": "QuestList", "quests": [{"quest": "A", "objective": "a"}, {"quest": "B", "objective": "b"}]}]},
+      {"name": "Driver", "components": [{"type": "QuestManager", "quests": [{"quest": "B", "objective": "own"}]}]}]})"),
+                       "own.json");
+    auto* quests = engine.findObjectOfType<QuestManager>();
+    ASSERT_NE(quests, nullptr);
+    ASSERT_EQ(quests->questCount(), 1);
+    EXPECT_EQ(quests->QuestObjective[0], "own");
+  }
+  std::filesystem::remove_all(data);
 }
 
 }  // namespace
