@@ -79,8 +79,10 @@ void GameSettings::SwitchGraphics() {
 
 void ControlLayout::Start() {
   placed_.clear();
-  for (const Ref<RectTransform>& r : controls)
-    if (RectTransform* rt = r.get()) placed_.push_back({r, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta});
+  for (const auto* list : {&controls, &sides})
+    for (const Ref<RectTransform>& r : *list)
+      if (RectTransform* rt = r.get())
+        placed_.push_back({r, list == &controls, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta});
   const SettingsValues& v = PlayerSettings::of(engine()).values();
   relayout(v.controlSize, v.leftHanded);
 }
@@ -93,10 +95,11 @@ void ControlLayout::relayout(float size, bool mirrored) {
     rt->anchorMin = p.anchorMin;
     rt->anchorMax = p.anchorMax;
     rt->pivot = p.pivot;
-    rt->anchoredPosition = p.position * size;
+    const float k = p.grows ? size : 1.0f;
+    rt->anchoredPosition = p.position;
     // A stretched side keeps its margins; a fixed one grows.
-    rt->sizeDelta = {p.anchorMin.x == p.anchorMax.x ? p.sizeDelta.x * size : p.sizeDelta.x,
-                     p.anchorMin.y == p.anchorMax.y ? p.sizeDelta.y * size : p.sizeDelta.y};
+    rt->sizeDelta = {p.anchorMin.x == p.anchorMax.x ? p.sizeDelta.x * k : p.sizeDelta.x,
+                     p.anchorMin.y == p.anchorMax.y ? p.sizeDelta.y * k : p.sizeDelta.y};
     if (mirrored) {
       rt->anchorMin.x = 1 - p.anchorMax.x;
       rt->anchorMax.x = 1 - p.anchorMin.x;

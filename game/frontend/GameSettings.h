@@ -51,13 +51,16 @@ private:
   void show();
 };
 
-// On a canvas: the controls it lists grow and shrink with the control size (about their
-// anchor, so a corner's cluster keeps its shape) and change sides for the left hand.
+// On a canvas: the controls it lists grow and shrink with the control size (about their own
+// centres, so that neighbours further up keep clear of them) and change sides for the left
+// hand; what
+// `sides` lists (the bars, the minimap) only changes sides, to make room for them.
 class ControlLayout : public Behaviour {
 public:
   std::vector<Ref<RectTransform>> controls;
+  std::vector<Ref<RectTransform>> sides;
 
-  static void describe(Describe<ControlLayout>& d) { d.SX_FIELD(controls); }
+  static void describe(Describe<ControlLayout>& d) { d.SX_FIELD(controls).SX_FIELD(sides); }
 
   void Start() override;
   void relayout(float size, bool mirrored);
@@ -65,6 +68,7 @@ public:
 private:
   struct Placed {
     Ref<RectTransform> rect;
+    bool grows = true;
     Vector2 anchorMin, anchorMax, pivot, position, sizeDelta;
   };
   std::vector<Placed> placed_;  // as the scene file put them

@@ -60,34 +60,35 @@ TEST_F(Replay, AScriptedWindowRunReplaysHeadlessToTheSameDump) {
   // Saved progress the replay must bring along: a started player with coins.
   std::string seed = write("seed.jsonl", "{\"at\": 0, \"quit\": true}\n");
   std::string script = write("play.jsonl",
-                             "{\"at\": 0.3, \"click\": \"Canvas/InstructionPanel/Start\"}\n"
-                             "{\"at\": 0.5, \"axis\": {\"Vertical\": 1}}\n"
-                             "{\"at\": 1.2, \"key\": \"X\", \"down\": true}\n"
-                             "{\"at\": 1.3, \"key\": \"X\", \"down\": false}\n"
-                             "{\"at\": 1.6, \"axis\": {\"Vertical\": 0, \"Horizontal\": 1}}\n");
+                             "{\"at\": 3.5, \"click\": \"MainCanvas/InstructionPanel/Start\"}\n"
+                             "{\"at\": 4.0, \"axis\": {\"Vertical\": 1}}\n"
+                             "{\"at\": 4.6, \"key\": \"X\", \"down\": true}\n"
+                             "{\"at\": 4.7, \"key\": \"X\", \"down\": false}\n"
+                             "{\"at\": 5.0, \"axis\": {\"Vertical\": 0, \"Horizontal\": 1}}\n");
   Outcome r = recordWindowRun("--scene STOMRAX --level 2 --seed 5 --frames 1 --script " + seed);
   ASSERT_EQ(r.code, 0) << r.output;
-  r = recordWindowRun("--scene STOMRAX --level 1 --seed 5 --frames 150 --script " + script + " --record " + (dir / "run.rec").string() +
+  r = recordWindowRun("--scene STOMRAX --level 1 --seed 5 --frames 400 --script " + script + " --record " + (dir / "run.rec").string() +
                       " --dump " + (dir / "window.json").string());
   ASSERT_EQ(r.code, 0) << r.output;
-  ASSERT_NE(r.output.find("ran 150 frames of \"STOMRAX\" in a window"), std::string::npos) << r.output;
+  ASSERT_NE(r.output.find("ran 400 frames of \"STOMRAX\" in a window"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("cannot click"), std::string::npos) << "the quest was started: " << r.output;
 
   std::vector<std::string> rec = lines(readAll(dir / "run.rec"));
-  ASSERT_EQ(rec.size(), 152u);  // the start, 150 frames, the end
-  EXPECT_EQ(rec.back(), "{\"end\":150}");
+  ASSERT_EQ(rec.size(), 402u);  // the start, 400 frames, the end
+  EXPECT_EQ(rec.back(), "{\"end\":400}");
   EXPECT_NE(rec[1].find("\"size\":[1280,720]"), std::string::npos) << rec[1];
   EXPECT_NE(rec[0].find("\"CurrentLevel\""), std::string::npos) << "the saved state the run began with";
 
   r = sx::test::runStomrax("--replay " + (dir / "run.rec").string() + " --dump " + (dir / "replay.json").string());
   ASSERT_EQ(r.code, 0) << r.output;
-  EXPECT_NE(r.output.find("ran 150 frames of \"STOMRAX\" replayed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ran 400 frames of \"STOMRAX\" replayed"), std::string::npos) << r.output;
   std::string window = readAll(dir / "window.json"), replayed = readAll(dir / "replay.json");
   ASSERT_GT(window.size(), 1000u);
   EXPECT_TRUE(window == replayed) << "the replay ends in another state than the recorded run";
   // The frame times are the window's measured ones, not the fixed step of a headless run.
   int fixedSteps = 0;
   for (size_t i = 2; i + 1 < rec.size(); ++i) fixedSteps += rec[i].find("\"dt\":0.016666666666666666") != std::string::npos;
-  EXPECT_LT(fixedSteps, 140) << rec[5];
+  EXPECT_LT(fixedSteps, 390) << rec[5];
 
   // Cut short: in the middle of a line, or at a line's end before the end line.
   std::string cutMidLine;

@@ -144,7 +144,7 @@ TEST(Settings, ASavedValueTheGameCannotUseReadsAsItsDefaultWithALogLine) {
   }
 }
 
-TEST(Settings, ALayoutOfControlsGrowsAboutItsCornerAndChangesSides) {
+TEST(Settings, ALayoutOfControlsGrowsInPlaceAndChangesSides) {
   Engine engine;
   UISystem& ui = UISystem::of(engine);
   GameObject* canvas = engine.createObject("Canvas");
@@ -155,8 +155,14 @@ TEST(Settings, ALayoutOfControlsGrowsAboutItsCornerAndChangesSides) {
   rt->anchorMin = rt->anchorMax = {1, 0};  // bottom right
   rt->anchoredPosition = {-130, 130};
   rt->sizeDelta = {180, 180};
+  GameObject* bar = engine.createObject("Health", canvas->transform());
+  auto* side = bar->addComponent<RectTransform>();
+  side->anchorMin = side->anchorMax = side->pivot = {0, 1};  // top left
+  side->anchoredPosition = {20, -20};
+  side->sizeDelta = {320, 30};
   auto* layout = canvas->addComponent<ControlLayout>();
   layout->controls = {Ref<RectTransform>(rt)};
+  layout->sides = {Ref<RectTransform>(side)};
   engine.step(1.0f / 60);
   Rect before = rt->worldRect();
   EXPECT_EQ(before.x, 1280 - 130 - 90);
@@ -164,13 +170,16 @@ TEST(Settings, ALayoutOfControlsGrowsAboutItsCornerAndChangesSides) {
   PlayerSettings::of(engine).setControlSize(1.5f);
   Rect big = rt->worldRect();
   EXPECT_EQ(big.width, 270);
-  EXPECT_EQ(big.x + big.width / 2, 1280 - 195) << "its distance from the corner grows with it";
-  EXPECT_EQ(big.y + big.height / 2, 195);
+  EXPECT_EQ(big.x + big.width / 2, 1280 - 130) << "it grows about its centre";
+  EXPECT_EQ(big.y + big.height / 2, 130);
 
   PlayerSettings::of(engine).setLeftHanded(true);
   Rect left = rt->worldRect();
-  EXPECT_EQ(left.x + left.width / 2, 195) << "the same place from the left edge";
+  EXPECT_EQ(left.x + left.width / 2, 130) << "the same place from the left edge";
   EXPECT_EQ(left.width, 270);
+  Rect sideRect = side->worldRect();
+  EXPECT_EQ(sideRect.x, 1280 - 20 - 320) << "the bar makes room on the other side, at its own size";
+  EXPECT_EQ(sideRect.width, 320);
   PlayerSettings::of(engine).setLeftHanded(false);
   PlayerSettings::of(engine).setControlSize(1);
   EXPECT_EQ(rt->worldRect().x, before.x);
