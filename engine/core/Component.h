@@ -128,6 +128,11 @@ public:
   // while the component is not enabled, it ends at once.
   void keepWhileEnabled(Subscription s);
 
+protected:
+  // Its Start runs before those of the other components waiting for theirs in the same frame:
+  // for a component that places its object where the others will look for it.
+  void startBeforeOthers() { startsFirst_ = true; }
+
 private:
   friend class Engine;
   friend class SceneLoader;
@@ -141,6 +146,7 @@ private:
   bool startQueued_ = false;
   bool enableCalled_ = false;
   bool destroyQueued_ = false;
+  bool startsFirst_ = false;
   int hookSlot_[HookListCount] = {-1, -1, -1, -1};
   // A character's few routines at once need no room of their own.
   using RoutineSlots = InlineList<RoutineHandle, 6>;

@@ -749,15 +749,17 @@ void Engine::runStarts() {
   if (pendingStart_.empty()) return;
   startBatch_.clear();
   std::swap(startBatch_, pendingStart_);
-  for (size_t i = 0; i < startBatch_.size(); ++i) {
-    Component* c = startBatch_[i];
-    if (!c->startQueued_) continue;  // destroyed meanwhile
-    c->startQueued_ = false;
-    if (c->started_ || !c->enableCalled_) continue;
-    c->started_ = true;
-    guarded(log_, c, "Start", [&] { c->Start(); });
-    if (c->enableCalled_) joinHooks(c);
-  }
+  // Two rounds: the components that place their objects first, then the rest.
+  for (bool first : {true, false})
+    for (size_t i = 0; i < startBatch_.size(); ++i) {
+      Component* c = startBatch_[i];
+      if (c->startsFirst_ != first || !c->startQueued_) continue;  // its round, and not destroyed meanwhile
+      c->startQueued_ = false;
+      if (c->started_ || !c->enableCalled_) continue;
+      c->started_ = true;
+      guarded(log_, c, "Start", [&] { c->Start(); });
+      if (c->enableCalled_) joinHooks(c);
+    }
   startBatch_.clear();
 }
 

@@ -337,7 +337,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
   }
   world_->sync(false);
   Transform* t = transform();
-  Vector3 offset = t->rotation() * shapeOffset(scale_);
+  Vector3 offset = offsetTurn(t->rotation()) * shapeOffset(scale_);
   Vector3 start = t->position() + offset;
   Vector3 c = start;
   if (needsRecover_) {

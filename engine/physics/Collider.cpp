@@ -55,6 +55,11 @@ void Collider::validate(const Collider& c, LoadContext& ctx) {
   }
 }
 
+Quaternion Collider::offsetTurn(Quaternion q) const {
+  if (!controller_) return q;
+  return Quaternion::Euler(0, q.eulerAngles().y, 0);
+}
+
 void Collider::leaveWorldQuietly() {
   if (world_) world_->removeCollider(this, true);
 }
@@ -97,7 +102,7 @@ Aabb Collider::bounds() const {
   if (!world_ || !shape_) return {};
   Transform* t = transform();
   Quaternion q = controller_ ? Quaternion{} : t->rotation();
-  Vector3 c = t->position() + t->rotation() * shapeOffset(scale_);
+  Vector3 c = t->position() + offsetTurn(t->rotation()) * shapeOffset(scale_);
   btVector3 mn, mx;
   shape_->getAabb(toBt(c, q), mn, mx);
   return {toSx(mn), toSx(mx)};

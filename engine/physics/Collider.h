@@ -60,6 +60,9 @@ protected:
   virtual Vector3 shapeOffset(Vector3 scale) const { return Vector3::Scale(center, scale); }
   // For destructors of subclasses whose members the shape points into.
   void leaveWorldQuietly();
+  // How the shape's offset turns with its object: a controller's capsule stays upright and
+  // where it is when the object leans (a body tilted by the ground), turning with its heading only.
+  Quaternion offsetTurn(Quaternion objectRotation) const;
 
 private:
   friend class PhysicsWorld;

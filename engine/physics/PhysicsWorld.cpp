@@ -207,7 +207,7 @@ void PhysicsWorld::poseStandalone(Collider* c, bool moved) {
   if (!o) return;
   Transform* t = c->transform();
   Quaternion q = t->rotation();
-  Vector3 centre = t->position() + q * c->shapeOffset(c->scale_);
+  Vector3 centre = t->position() + c->offsetTurn(q) * c->shapeOffset(c->scale_);
   btTransform tr = toBt(centre, c->controller_ ? Quaternion{} : q);
   btBroadphaseProxy* proxy = o->getBroadphaseHandle();
   btVector3 oldMin(0, 0, 0), oldMax(0, 0, 0);
@@ -404,7 +404,7 @@ void PhysicsWorld::syncCollider(Collider* c) {
   } else if (!c->body_) {
     if (c->controller_ && c->object_) {
       // An upright capsule only turned: nothing to place or push out of.
-      Vector3 centre = p + q * c->shapeOffset(c->scale_);
+      Vector3 centre = p + c->offsetTurn(q) * c->shapeOffset(c->scale_);
       if ((toSx(c->object_->getWorldTransform().getOrigin()) - centre).sqrMagnitude() < 1e-12f) return;
       poseStandalone(c, true);
       static_cast<CharacterController*>(c)->needsRecover_ = true;  // put somewhere by hand

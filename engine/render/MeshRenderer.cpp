@@ -16,6 +16,15 @@ void MeshRenderer::OnDisable() {
   if (Renderer* r = engine().module<Renderer>()) r->removeMeshRenderer(this);
 }
 
+void MeshRenderer::OnDestroy() { setCustomMesh(nullptr); }
+
+void MeshRenderer::setCustomMesh(std::shared_ptr<const MeshData> m) {
+  if (custom_ == m) return;
+  if (custom_ && custom_.use_count() == 1)
+    if (Renderer* r = engine().module<Renderer>()) r->forgetMesh(custom_.get());
+  custom_ = std::move(m);
+}
+
 void MeshRenderer::OnReuse() {
   builtModel_ = nullptr;
   builtMesh_ = PrimitiveMesh::None;
@@ -26,7 +35,7 @@ void MeshRenderer::OnReuse() {
 }
 
 bool MeshRenderer::stale() const {
-  if (builtModel_ != model.get() || builtMesh_ != mesh) return true;
+  if (builtModel_ != model.get() || builtMesh_ != mesh || builtCustom_ != custom_.get()) return true;
   if (builtVersion_ != transform()->worldVersion()) return true;
   for (size_t i = 0; i < nodeTransforms_.size(); ++i) {
     if (!nodeTransforms_[i].id()) continue;
@@ -39,11 +48,17 @@ bool MeshRenderer::stale() const {
 void MeshRenderer::rebuild() {
   Transform* own = transform();
   const Model* m = model.get();
-  if (builtModel_ != m || builtMesh_ != mesh || (!m && !mesh_ && mesh != PrimitiveMesh::None)) {
-    builtModel_ = m;
+  if (custom_) m = nullptr;
+  if (builtCustom_ != custom_.get() || builtModel_ != model.get() || builtMesh_ != mesh ||
+      (!m && !mesh_ && mesh != PrimitiveMesh::None)) {
+    builtCustom_ = custom_.get();
+    builtModel_ = model.get();
     builtMesh_ = mesh;
     nodeTransforms_.clear();
-    if (m) {
+    if (custom_) {
+      mesh_ = shadowMesh_ = farMesh_ = custom_.get();
+      nodeTransforms_.push_back(nullptr);
+    } else if (m) {
       mesh_ = m->mesh.get();
       shadowMesh_ = m->shadowMesh.get();
       farMesh_ = m->farMesh.get();
@@ -80,7 +95,7 @@ MeshRenderer::Drawn MeshRenderer::drawn(uint64_t frame) {
     movedAt_ = frame;
   }
   if (!mesh_) return {};
-  return {mesh_, shadowMesh_, farMesh_, builtModel_, &placements_, bounds_, movedAt_};
+  return {mesh_, shadowMesh_, farMesh_, custom_ ? nullptr : builtModel_, &placements_, bounds_, movedAt_};
 }
 
 }  // namespace sx

@@ -44,6 +44,10 @@ public:
 
   void setColor(Color c) { color = c; }
   void setModel(const Asset<Model>& m) { model = m; }
+  // A mesh made in code (a terrain's), drawn instead of `mesh` and `model` while set. The
+  // renderer's GPU copy goes with the last reference to it.
+  void setCustomMesh(std::shared_ptr<const MeshData> m);
+  const MeshData* customMesh() const { return custom_.get(); }
 
   // What gets drawn: one mesh (null: nothing) placed by one world matrix per node, node 0
   // being the object itself. Recomputed only when a transform involved moved or the mesh
@@ -61,6 +65,7 @@ public:
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   // A pooled copy's nodes have new handles: what was built from the old ones is built again.
   void OnReuse() override;
 
@@ -75,6 +80,8 @@ private:
   const MeshData* mesh_ = nullptr;
   const MeshData* shadowMesh_ = nullptr;
   const MeshData* farMesh_ = nullptr;
+  std::shared_ptr<const MeshData> custom_;
+  const MeshData* builtCustom_ = nullptr;
   const Model* builtModel_ = nullptr;
   PrimitiveMesh builtMesh_ = PrimitiveMesh::None;
   uint32_t builtVersion_ = ~0u;

@@ -217,6 +217,14 @@ const Renderer::GpuMesh& Renderer::gpuMesh(const MeshData* m) {
   return meshes_.emplace(m, g).first->second;
 }
 
+void Renderer::forgetMesh(const MeshData* m) {
+  auto it = meshes_.find(m);
+  if (it == meshes_.end()) return;
+  glDeleteBuffers(1, &it->second.vbo);
+  glDeleteBuffers(1, &it->second.ibo);
+  meshes_.erase(it);
+}
+
 // Surface textures share one texture array, so what a mesh is painted with never splits a
 // draw call.
 void Renderer::growLayers(int capacity) {

@@ -86,6 +86,9 @@ public:
 
   void addMeshRenderer(MeshRenderer* r);
   void removeMeshRenderer(MeshRenderer* r);
+  // Frees the GPU copy of a mesh that is about to go (meshes made in code; primitives and
+  // models live as long as the renderer).
+  void forgetMesh(const MeshData* m);
 
 private:
   struct GpuMesh {

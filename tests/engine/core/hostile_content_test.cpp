@@ -299,5 +299,65 @@ TEST(HostileFiles, FilesThatAreNotFilesCannotBeRead) {
   }
 }
 
+TEST(HostileFiles, HeightFieldsThatAreNoGroundStopTheLoadNamingTheFileAndPath) {
+  TempFolder content;
+  content.write("build.json", R"({"scenes": ["A"]})");
+  content.write("terrain/ragged.json", R"({"heights": [[0, 1], [2]]})");
+  content.write("terrain/text.json", R"({"heights": [[0, 1], [2, "x"]]})");
+  content.write("terrain/huge.json", R"({"heights": [[0, 1], [2, 1e39]]})");
+  content.write("terrain/empty.json", R"({"heights": []})");
+  content.write("terrain/list.json", R"([[0, 1], [2, 3]])");
+  content.write("terrain/cut.json", R"({"heights": [[0, 1], [2,)");
+  content.write("terrain/good.json", R"({"heights": [[0, 1], [2, 3]]})");
+  EngineConfig cfg;
+  cfg.content = content.path;
+  Engine engine(cfg);
+  const std::string at = "bad.json: objects[0].components[0].";
+  const std::string range = "height out of range (-100000 to 100000)";
+  struct Case {
+    std::string fields;
+    std::string message;
+  } cases[] = {
+      {R"("heights": [[0, 1], [2]])", at + "heights[1]: every row must be as long as the first (2 heights), this one has 1"},
+      {R"("heights": [[0, 1, 2], [2, 3, 4], [5, 6]])", at + "heights[2]: every row must be as long as the first (3 heights), this one has 2"},
+      {R"("heights": [[0, 1]])", at + "heights: expected at least 2 rows of heights, got 1"},
+      {R"("heights": [[0], [1]])", at + "heights[0]: expected a row of at least 2 heights, got 1"},
+      {R"("heights": [])", at + "heights: expected at least 2 rows of heights, got 0"},
+      {R"("heights": [[], []])", at + "heights[0]: expected a row of at least 2 heights, got 0"},
+      {R"("tiling": [4, 4])", at + "heights: expected at least 2 rows of heights, got 0"},
+      {R"("heights": [[0, 1], [2, "x"]])", at + "heights[1][1]: expected a number, got a string"},
+      {R"("heights": [[0, 1], [2, null]])", at + "heights[1][1]: expected a number, got null"},
+      {R"("heights": [[0, 1], 7])", at + "heights[1]: expected an array, got an integer"},
+      {R"("heights": {"0": [1, 2]})", at + "heights: expected an array, got an object"},
+      {R"("heights": [[0, 1], [2, 1e39]])", at + "heights[1][1]: number out of range for a float"},
+      {R"("heights": [[0, 1], [-3.4e38, 3]])", at + "heights[1][0]: " + range},
+      {R"("heights": [[0, 1], [2, 200000]])", at + "heights[1][1]: " + range},
+      {R"("size": [0, 4], "heights": [[0, 1], [2, 3]])", at + "size: width and depth must be greater than zero and at most 100000"},
+      {R"("size": [4, -1], "heights": [[0, 1], [2, 3]])", at + "size: width and depth must be greater than zero and at most 100000"},
+      {R"("size": [1e30, 4], "heights": [[0, 1], [2, 3]])", at + "size: width and depth must be greater than zero and at most 100000"},
+      {R"("size": [4, 1e300], "heights": [[0, 1], [2, 3]])", at + "size[1]: number out of range for a float"},
+      {R"("heightsFile": "terrain/ragged.json")", "terrain/ragged.json: heights[1]: every row must be as long as the first (2 heights), this one has 1"},
+      {R"("heightsFile": "terrain/text.json")", "terrain/text.json: heights[1][1]: expected a number, got a string"},
+      {R"("heightsFile": "terrain/huge.json")", "terrain/huge.json: heights[1][1]: number out of range for a float"},
+      {R"("heightsFile": "terrain/empty.json")", "terrain/empty.json: heights: expected at least 2 rows of heights, got 0"},
+      {R"("heightsFile": "terrain/list.json")", "terrain/list.json: expected an object {\"heights\": [[...], ...]}, got an array"},
+      {R"("heightsFile": "terrain/cut.json")", "terrain/cut.json:1:"},
+      {R"("heightsFile": "terrain/none.json")", at + "heightsFile: \"terrain/none.json\" cannot be read (no such file)"},
+      {R"("heightsFile": "terrain")", at + "heightsFile: expected a .json file inside content/, e.g. \"terrain/jungle.json\", got \"terrain\""},
+      {R"("heightsFile": "../build.json")", at + "heightsFile: expected a .json file inside content/, e.g. \"terrain/jungle.json\", got \"../build.json\""},
+      {R"("heightsFile": "terrain/good.json", "heights": [[0, 1], [2, 3]])", at + "heights: give heights or heightsFile, not both"},
+      {R"("heights": [[0, 1], [2, 3]], "steepAngle": 0)", at + "steepAngle: must be between 0 and 90 degrees"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    size_t before = engine.sceneObjects().size();
+    std::string got = loadSceneText(engine, R"({"objects": [{"name": "Ground", "components": [{"type": "Terrain", )" + c.fields + "}]}]}");
+    EXPECT_EQ(got.substr(0, c.message.size()), c.message);
+    EXPECT_FALSE(got.empty());
+    EXPECT_EQ(engine.sceneObjects().size(), before) << "nothing half-loaded stays";
+  }
+  EXPECT_EQ(loadSceneText(engine, R"({"objects": [{"name": "Ground", "components": [{"type": "Terrain", "heightsFile": "terrain/good.json"}]}]})"), "");
+}
+
 }  // namespace
 }  // namespace sx::test
