@@ -1,5 +1,6 @@
 // The graphics setting's two presets as the renderer takes them: low draws no shadow map,
 // coarser copies sooner and the 3D view at fewer pixels, and high gives all of it back.
+#include "game/frontend/PlayerSettings.h"
 #include "tests/render/RenderFixture.h"
 
 namespace sx::test {
@@ -20,7 +21,9 @@ TEST(RenderQualityPresets, LowDropsShadowsDetailAndPixelsAndHighGivesThemBack) {
   EXPECT_EQ(s.renderer->stats().triangles, triangles(MeshDetail::Full));
   EXPECT_EQ(s.renderer->sceneSize().x, 160);
 
-  s.renderer->setQuality(RenderQuality::low());
+  // The player's setting, applied at once.
+  PlayerSettings::of(*s.engine).setGraphics(GraphicsQuality::Low);
+  EXPECT_EQ(s.renderer->quality(), RenderQuality::low());
   s.frame();
   EXPECT_EQ(s.renderer->stats().shadowDrawCalls, 0);
   EXPECT_EQ(s.renderer->stats().triangles, triangles(MeshDetail::Low));
@@ -36,7 +39,7 @@ TEST(RenderQualityPresets, LowDropsShadowsDetailAndPixelsAndHighGivesThemBack) {
   EXPECT_GT(rgba[centre] + rgba[centre + 1] + rgba[centre + 2], 300) << "the white sphere fills the middle";
   EXPECT_NE(rgba[corner + 2], rgba[centre + 2]) << "the sky, not the sphere, in the corner";
 
-  s.renderer->setQuality(RenderQuality::high());
+  PlayerSettings::of(*s.engine).setGraphics(GraphicsQuality::High);
   for (int i = 0; i < 2; ++i) s.frame();
   EXPECT_EQ(s.renderer->stats().triangles, triangles(MeshDetail::Full));
   EXPECT_EQ(s.renderer->sceneSize().x, 160);
