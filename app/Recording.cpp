@@ -324,6 +324,11 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
     error = path + ": cannot be read (" + std::strerror(errno) + ")";
     return {};
   }
+  return read(in, path, error);
+}
+
+std::optional<Recording> Recording::read(std::istream& in, const std::string& path, std::string& error) {
+  std::string why;
   Recording r;
   std::string text;
   int line = 0;

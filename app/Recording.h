@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ struct Recording {
 
   // Errors read "FILE:LINE: what".
   static std::optional<Recording> load(const std::string& path, std::string& error);
+  // The same from a stream; errors name `shownName`.
+  static std::optional<Recording> read(std::istream& in, const std::string& shownName, std::string& error);
 };
 
 // Writes a recording as the run goes; every line is flushed, so a run that crashes still leaves
