@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "game/combat/CameraObstacles.h"
 
 namespace sx {
 
@@ -66,6 +67,9 @@ public:
   // otherwise the first found. Spawned volumes and characters ask on every start, so the usual
   // answer costs no walk over the scene.
   static QuestManager* of(Engine& engine);
+  // The player steers the creature: the level's buttons are up, the game runs, and no panel,
+  // shop or advertisement covers it. The on-screen stick and the crosshair show only then.
+  static bool playing(Engine& engine);
 
   static void describe(Describe<QuestManager>& d);
 
@@ -108,6 +112,11 @@ private:
   // Pauses when the player has left the app, and on a pad's Start (which also resumes).
   void followPlayer();
   bool canPause() const;
+  // The orbit camera circles on `orbitAt_` and stands in front of what is in the way.
+  CameraObstacles orbitObstacles_;
+  Vector3 orbitAt_;
+  bool orbitPlaced_ = false;
+  float orbitDistance_ = -1;
   // Logs each per-quest list shorter than Quest.
   void checkQuestLists();
   // Every goal of the quest is set; a quest without them never completes.
