@@ -13,7 +13,7 @@
 
 namespace sx {
 
-Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed) {
+Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed), sight_(engine, nullptr) {
   goals_.push_back(std::make_unique<Survival>(random_));  // first: staying alive comes before the quest
   // Before the kills: it acts only on an objective that names vehicles or buildings, while
   // passers-by that could be bitten are about on every street.
@@ -40,7 +40,8 @@ void Autoplay::frame() {
   // The creature is the one the game tags "Player"; it stays ours while a panel untags it.
   if (!creature_)
     if (GameObject* p = engine_.findWithTag("Player")) creature_ = p;
-  Sight sight(engine_, creature_.get());
+  sight_.look(creature_.get());
+  const Sight& sight = sight_;
 
   // The city's end panel is left for the jungle when the road came through the city's shop button.
   screens_.goOnAfterTheEnd(front_.set() == "CITY");

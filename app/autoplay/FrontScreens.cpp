@@ -122,6 +122,15 @@ bool FrontScreens::act(const Sight& sight, Hands& hands) {
       label = "level " + level->label;
       chosenLevel_ = *levelNumber(level->label);
     }
+  } else if (const SeenButton* page = sight.button(">")) {
+    // Every level on this page is won: the next one is on a later page.
+    allWonSince_ = -1;
+    Showing& s = note(now, page->path, sight.now());
+    if (!looking && sight.now() - s.since >= kLevelAfter) {
+      chosen = &s;
+      label = "next page";
+      s.since = sight.now();  // the next page is read before it turns again
+    }
   } else if (const SeenButton* home = sight.button("HOME"); home && set_ == "CITY" && showsLevels(sight)) {
     // Every city level shows its stars: back to the menu, and on to the jungle.
     if (allWonSince_ < 0) allWonSince_ = sight.now();

@@ -103,9 +103,12 @@ void SceneLoader::buildEntries(const Json& list, Transform* parent) {
       continue;
     }
     if (entry.is_object() && entry.contains("places")) {
-      LoadContext::Scope sp(ctx_, "places");
+      // Only a place's own fault is under "places"; the entry's other members keep their paths.
       const Json& places = entry["places"];
-      if (!places.is_array()) ctx_.fail("an array of places ([x, y, z], [x, y, z, yaw] or {\"position\": ...})", places);
+      if (!places.is_array()) {
+        LoadContext::Scope sp(ctx_, "places");
+        ctx_.fail("an array of places ([x, y, z], [x, y, z, yaw] or {\"position\": ...})", places);
+      }
       for (size_t p = 0; p < places.size(); ++p) {
         GameObject* go = buildObject(entry, parent, &places[p], p);
         if (!parent) roots_.push_back(go);
@@ -189,6 +192,7 @@ GameObject* SceneLoader::buildObject(const Json& j, Transform* parent, const Jso
   std::string baseName = go->name;
   applyMembers(go, j, fromPrefab);
   if (place) {
+    LoadContext::Scope sp(ctx_, "places");
     LoadContext::Scope s(ctx_, placeIndex);
     applyPlace(go, *place, placeIndex, baseName);
   }
@@ -210,10 +214,14 @@ void SceneLoader::applyMembers(GameObject* go, const Json& j, bool fromPrefab) {
     LoadContext::Scope s(ctx_, key);
     Codec<std::remove_reference_t<decltype(out)>>::load(j[key], out, ctx_);
   };
-  read("tag", go->tag);
-  if (j.contains("tag") && !Tags::known(go->tag)) {
-    LoadContext::Scope s(ctx_, "tag");
-    ctx_.failMessage("unknown tag \"" + go->tag + "\" (not in tags.json), expected one of " + candidates(go->tag, Tags::names()));
+  if (j.contains("tag")) {
+    std::string tag = go->tag.str();
+    read("tag", tag);
+    go->tag = tag;
+    if (!Tags::known(tag)) {
+      LoadContext::Scope s(ctx_, "tag");
+      ctx_.failMessage("unknown tag \"" + tag + "\" (not in tags.json), expected one of " + candidates(tag, Tags::names()));
+    }
   }
   if (j.contains("layer")) {
     LoadContext::Scope s(ctx_, "layer");
@@ -645,7 +653,7 @@ Json dumpScene(Engine& engine) {
   for (GameObject* go : engine.sceneObjects()) {
     Json o;
     o["path"] = go->path();
-    o["tag"] = go->tag;
+    o["tag"] = go->tag.str();
     o["active"] = go->activeInHierarchy();
     o["position"] = Codec<Vector3>::save(go->transform()->position(), sc);
     Json comps = Json::array();
