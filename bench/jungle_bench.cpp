@@ -204,6 +204,7 @@ void BM_JungleFightFrame(benchmark::State& state) {
     f.upkeep();
     f.step();
   }
+  bench::traceFramesIfAsked("jungle", [&] { f.step(); });
   const long long hits0 = hits, deaths0 = deaths, shatters0 = f.shatters;
   long long before = bench::heapAllocations.load(), frames = 0, moving = 0, upkeepAllocs = 0;
   for (auto _ : state) {

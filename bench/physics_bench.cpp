@@ -119,9 +119,15 @@ struct BareWorld {
     for (auto& o : objects) world.removeCollisionObject(o.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
   }
-  void step() {
+  // As a controller's move does: the new place and its box in the broadphase at once.
+  void walk() {
     btVector3 d(0, 0, walkStep(steps).z);
-    for (btCollisionObject* o : walkers) o->getWorldTransform().getOrigin() += d;
+    for (btCollisionObject* o : walkers) {
+      o->getWorldTransform().getOrigin() += d;
+      world.updateSingleAabb(o);
+    }
+  }
+  void step() {
     world.stepSimulation(kStep, 0);
     ++steps;
   }
@@ -200,9 +206,16 @@ void countContacts(benchmark::State& state, btDiscreteDynamicsWorld& world) {
 
 void BM_BareBulletStep(benchmark::State& state) {
   BareWorld w(state.range(0) != 0);
-  for (int i = 0; i < 300; ++i) w.step();  // settle
+  for (int i = 0; i < 300; ++i) {  // settle
+    w.walk();
+    w.step();
+  }
   long long n0 = sx::bench::heapAllocations.load(), b0 = bulletAllocs(), steps = 0;
   for (auto _ : state) {
+    // Outside the timing in both worlds: the step alone is compared.
+    state.PauseTiming();
+    w.walk();
+    state.ResumeTiming();
     w.step();
     ++steps;
   }

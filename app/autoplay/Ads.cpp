@@ -4,7 +4,7 @@ namespace sx {
 
 bool Ads::act(const Sight& sight, Hands& hands) {
   pressed_.clear();
-  std::string kind = sight.label("Advertisement");
+  const std::string& kind = sight.label("Advertisement");
   if (kind.empty()) {
     seenSince_ = -1;
     seenKind_.clear();

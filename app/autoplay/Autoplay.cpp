@@ -13,7 +13,7 @@
 
 namespace sx {
 
-Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed) {
+Autoplay::Autoplay(Engine& engine, uint64_t seed) : engine_(engine), random_(seed), sight_(engine, nullptr) {
   goals_.push_back(std::make_unique<Survival>(random_));  // first: staying alive comes before the quest
   // Before the kills: it acts only on an objective that names vehicles or buildings, while
   // passers-by that could be bitten are about on every street.
@@ -40,13 +40,17 @@ void Autoplay::frame() {
   // The creature is the one the game tags "Player"; it stays ours while a panel untags it.
   if (!creature_)
     if (GameObject* p = engine_.findWithTag("Player")) creature_ = p;
-  Sight sight(engine_, creature_.get());
+  sight_.look(creature_.get());
+  const Sight& sight = sight_;
 
+  // The city's end panel is left for the jungle when the road came through the city's shop button.
+  screens_.goOnAfterTheEnd(front_.set() == "CITY");
   if (ads_.act(sight, hands_)) {
     // Told apart from the game's own presses: advertisements come and go with time, not with the road.
     setDoing(ads_.doing());
   } else if (screens_.act(sight, hands_)) {
     if (screens_.pressed() == "Next") front_.levelWon();
+    if (screens_.pressed() == "Home") front_.cityWon();  // left the city's end panel
     if (Ads::pays(screens_.pressed())) ads_.askedForVideo(sight.now());
     setDoing(screens_.pressed().empty() ? "reading" : "pressed " + screens_.pressed());
   } else if (front_.act(sight, hands_)) {

@@ -16,6 +16,7 @@
 #include "app/autoplay/Goal.h"
 #include "app/autoplay/Hands.h"
 #include "app/autoplay/LevelScreens.h"
+#include "app/autoplay/Sight.h"
 #include "app/autoplay/SkillUse.h"
 #include "engine/core/Object.h"
 #include "engine/random/Random.h"
@@ -47,6 +48,7 @@ private:
   FrontScreens front_;
   std::vector<std::unique_ptr<Goal>> goals_;
   SkillUse skills_;
+  Sight sight_;  // its storage is kept from frame to frame
   Ref<GameObject> creature_;  // the player's own, known once it has been seen tagged "Player"
   std::string doing_ = "idle";
 };

@@ -37,12 +37,12 @@ void DestroyGoal::watchVehicles(const Sight& sight) {
 
 std::optional<DestroyGoal::Aim> DestroyGoal::choose(const Sight& sight) {
   const Vector3 me = sight.creature()->position;
-  std::string objective = sight.label("Objective");
+  const std::string& objective = sight.label("Objective");
   if (asksForBuildings(objective)) {
     // The marker hovers over the front of its building: stand at its foot, bite the building.
     std::optional<Aim> best;
     float bestDistance = std::numeric_limits<float>::max();
-    std::vector<Seen> buildings = sight.tagged("Building");
+    const std::vector<Seen>& buildings = sight.tagged("Building");
     for (const Seen& m : sight.named("Marker")) {
       float d = flatDistance(m.position, me);
       if (d >= bestDistance) continue;
@@ -59,7 +59,7 @@ std::optional<DestroyGoal::Aim> DestroyGoal::choose(const Sight& sight) {
     if (best) return best;
   }
   if (!asksForVehicles(objective)) return std::nullopt;
-  std::vector<Seen> flames = sight.named("VehicleFire");
+  const std::vector<Seen>& flames = sight.named("VehicleFire");
   std::optional<Aim> best;
   float bestScore = std::numeric_limits<float>::max();
   for (const Seen& v : sight.tagged("Vehicle")) {

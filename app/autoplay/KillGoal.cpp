@@ -6,32 +6,43 @@
 namespace sx {
 
 namespace {
-std::string lower(std::string_view s) {
-  std::string out(s);
+void lowerInto(std::string_view s, std::string& out) {
+  out.assign(s);
   for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
-}  // namespace
-
-std::string KillGoal::kindOf(std::string_view name) {
+std::string_view kindView(std::string_view name) {
   size_t end = name.find('(');
   if (end == std::string_view::npos) end = name.size();
   while (end > 0 && (std::isdigit(static_cast<unsigned char>(name[end - 1])) || name[end - 1] == ' ')) --end;
-  return std::string(name.substr(0, end));
+  return name.substr(0, end);
 }
+}  // namespace
+
+std::string KillGoal::kindOf(std::string_view name) { return std::string(kindView(name)); }
 
 std::vector<Seen> KillGoal::counting(const std::vector<Seen>& enemies, std::string_view objective) {
-  std::string text = lower(objective);
-  std::vector<Seen> named;
+  std::vector<Seen> out;
+  counting(enemies, objective, out);
+  return out;
+}
+
+void KillGoal::counting(const std::vector<Seen>& enemies, std::string_view objective, std::vector<Seen>& out) {
+  thread_local std::string text, kind;
+  lowerInto(objective, text);
+  size_t n = 0;
   for (const Seen& e : enemies) {
-    std::string kind = lower(kindOf(e.name));
-    if (!kind.empty() && text.find(kind) != std::string::npos) named.push_back(e);
+    lowerInto(kindView(e.name), kind);
+    if (kind.empty() || text.find(kind) == std::string::npos) continue;
+    if (n < out.size()) out[n] = e;
+    else out.push_back(e);
+    ++n;
   }
-  return named.empty() ? enemies : named;
+  if (n == 0) out = enemies;
+  else out.resize(n);
 }
 
 const Seen* KillGoal::nearest(const Sight& sight) {
-  targets_ = counting(sight.tagged("Enemy"), sight.label("Objective"));
+  counting(sight.tagged("Enemy"), sight.label("Objective"), targets_);
   const Seen* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   for (const Seen& e : targets_) {

@@ -29,6 +29,8 @@ public:
   // The enemies that count for an objective: those whose kind it names, or all of them when it
   // names none of the kinds in sight.
   static std::vector<Seen> counting(const std::vector<Seen>& enemies, std::string_view objective);
+  // The same into a list the caller keeps: no allocation while the enemies in sight stay.
+  static void counting(const std::vector<Seen>& enemies, std::string_view objective, std::vector<Seen>& out);
 
 private:
   const Seen* nearest(const Sight& sight);

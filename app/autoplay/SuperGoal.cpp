@@ -17,7 +17,7 @@ constexpr const char* kCancel = "Call off";
 constexpr double kGiveUp = 4;  // seconds of picking with nothing left to tap
 
 int storedCount(const Sight& sight) {
-  std::string text = sight.label("Count");
+  const std::string& text = sight.label("Count");
   int n = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   return ec == std::errc() && end == text.data() + text.size() ? n : 0;

@@ -138,6 +138,7 @@ private:
   friend class SceneLoader;
   friend class GameObject;
   friend class Scheduler;
+  friend class SceneIndex;
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
@@ -148,6 +149,8 @@ private:
   bool destroyQueued_ = false;
   bool startsFirst_ = false;
   int hookSlot_[HookListCount] = {-1, -1, -1, -1};
+  int typeSlot_ = -1;      // place in the engine's list of its type on active objects
+  uint64_t indexSeq_ = 0;  // when it joined that list
   // A character's few routines at once need no room of their own.
   using RoutineSlots = InlineList<RoutineHandle, 6>;
   RoutineSlots routineSlots_;

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "engine/core/Layers.h"
@@ -493,6 +494,7 @@ void Engine::destroyQueued() {
 
 void Engine::destroyComponent(Component* c) {
   GameObject* go = c->gameObject_;
+  index_.componentDeactivated(c);
   if (c->enableCalled_) disableComponent(c);
   scheduler_.stopAll(c);
   leaveHooks(c);
@@ -561,10 +563,10 @@ void Engine::compactObjects() {
 GameObject* Engine::find(std::string_view nameOrPath) const {
   bool isPath = nameOrPath.find('/') != std::string_view::npos;
   if (!nameOrPath.empty() && nameOrPath[0] == '/') nameOrPath.remove_prefix(1);
-  for (auto& o : objects_) {
-    if (!o || o->destroyQueued_ || !o->activeInHierarchy()) continue;
+  for (GameObject* o : index_.active()) {
+    if (o->destroyQueued_) continue;
     if (!isPath) {
-      if (o->name == nameOrPath) return o.get();
+      if (o->name == nameOrPath) return o;
       continue;
     }
     if (o->transform_->parent_) continue;
@@ -577,8 +579,9 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (o && !o->destroyQueued_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+  if (const auto* list = index_.tagged(tag))
+    for (GameObject* o : *list)
+      if (!o->destroyQueued_) return o;
   return nullptr;
 }
 
@@ -590,8 +593,9 @@ std::vector<GameObject*> Engine::findGameObjectsWithTag(std::string_view tag) co
 
 void Engine::findGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
   out.clear();
-  for (auto& o : objects_)
-    if (o && !o->destroyQueued_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  if (const auto* list = index_.tagged(tag))
+    for (GameObject* o : *list)
+      if (!o->destroyQueued_) out.push_back(o);
 }
 
 std::vector<GameObject*> Engine::sceneObjects() const {
@@ -611,6 +615,10 @@ std::vector<GameObject*> Engine::rootObjects() const {
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void Engine::activateTree(GameObject* go) {
+  // Listed first: a callback below that switches the object off again takes it out.
+  index_.objectActivated(go);
+  for (size_t i = 1; i < go->components_.size(); ++i)
+    if (!go->components_[i]->destroyQueued_) index_.componentActivated(go->components_[i].get());
   for (size_t i = 0; i < go->components_.size(); ++i) {
     if (!go->activeInHierarchy()) return;  // switched off again by a callback
     Component* c = go->components_[i].get();
@@ -635,6 +643,8 @@ void Engine::activateTree(GameObject* go) {
 }
 
 void Engine::deactivateTree(GameObject* go) {
+  index_.objectDeactivated(go);
+  for (size_t i = 1; i < go->components_.size(); ++i) index_.componentDeactivated(go->components_[i].get());
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
     scheduler_.stopAll(c);
@@ -677,6 +687,7 @@ void Engine::endSubscriptions(Component* c) {
 void Engine::componentAdded(Component* c) {
   GameObject* go = c->gameObject_;
   if (!go->activeInHierarchy()) return;
+  index_.componentActivated(c);
   c->awoken_ = true;
   guarded(log_, c, "Awake", [&] { c->Awake(); });
   if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy()) enableComponent(c);
@@ -813,6 +824,16 @@ void Engine::runInvokes() {
 
 // ---- the frame -----------------------------------------------------------------------------
 
+namespace {
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point& mark) {
+  Clock::time_point now = Clock::now();
+  double s = std::chrono::duration<double>(now - mark).count();
+  mark = now;
+  return s;
+}
+}  // namespace
+
 void Engine::step(float dt) {
   currentEngine = this;
   if (!(dt >= 0)) dt = 0;
@@ -822,6 +843,9 @@ void Engine::step(float dt) {
   time_.deltaTime_ = std::min(dt, Time::maximumDeltaTime) * time_.timeScale_;
   time_.time_ += time_.deltaTime_;
 
+  FrameTimes times;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point mark = start;
   runStarts();
 
   if (time_.timeScale_ > 0) {
@@ -831,14 +855,18 @@ void Engine::step(float dt) {
       time_.fixedTime_ += Time::fixedDeltaTime;
       time_.inFixedStep_ = true;
       runHook(2);
+      times.scripts += secondsSince(mark);
       for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->fixedStep(Time::fixedDeltaTime);
+      times.physics += secondsSince(mark);
       time_.inFixedStep_ = false;
       scheduler_.afterFixedStep();
     }
   }
+  times.scripts += secondsSince(mark);
 
   input_->beginFrame();
   for (auto& source : inputSources_) source(*this);
+  times.input += secondsSince(mark);
 
   runHook(0);
   scheduler_.afterUpdate();
@@ -849,9 +877,12 @@ void Engine::step(float dt) {
 
   gui_->clear();
   runHook(3);
+  times.scripts += secondsSince(mark);
   for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->render();
+  times.render += secondsSince(mark);
 
   scheduler_.endOfFrame();
+  times.scripts += secondsSince(mark);
   destroyQueued();
   compactObjects();
   if (roomPending_) roomForTaking();
@@ -859,6 +890,8 @@ void Engine::step(float dt) {
   for (size_t m = 0; m < moduleOrder_.size(); ++m) moduleOrder_[m]->endFrame();
 
   applySceneRequest();
+  times.total = std::chrono::duration<double>(Clock::now() - start).count();
+  frameTimes_ = times;
 }
 
 void Engine::run(int frames, float dt) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneIndex.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
@@ -23,6 +24,15 @@ class DrawList;
 class LoadContext;
 class Template;
 class PhysicsWorld;
+
+// Where the last frame's time went, in seconds of the wall clock.
+struct FrameTimes {
+  double total = 0;
+  double scripts = 0;  // starts, updates, routines and by-name calls of the game's components
+  double physics = 0;  // the modules' fixed steps
+  double render = 0;   // the modules' drawing
+  double input = 0;    // input sources: the player's devices, a script, the automatic player
+};
 
 struct EngineConfig {
   std::filesystem::path content;  // empty: the installed or source content folder
@@ -120,6 +130,10 @@ public:
   void findGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
+    if (!includeInactive) {
+      GameObject* go = index_.firstWith<T>();
+      return go ? go->getComponent<T>() : nullptr;
+    }
     for (auto& o : objects_)
       if (o && !o->destroyQueued_ && (includeInactive || o->activeInHierarchy()))
         if (T* t = o->getComponent<T>()) return t;
@@ -128,10 +142,23 @@ public:
   template <class T>
   std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> v;
+    if (!includeInactive) {
+      index_.allOf(v);
+      return v;
+    }
     for (auto& o : objects_)
-      if (o && !o->destroyQueued_ && (includeInactive || o->activeInHierarchy())) o->getComponents(v);
+      if (o && !o->destroyQueued_) o->getComponents(v);
     return v;
   }
+  // The same into a list the caller keeps (cleared first): no allocation once it is big enough.
+  template <class T>
+  void findObjectsOfType(std::vector<T*>& out) const {
+    out.clear();
+    index_.allOf(out);
+  }
+  // Every active scene object, in creation order, those destroyed this frame included until
+  // they go; the list is the engine's own and changes as objects come and go.
+  const std::vector<GameObject*>& activeObjects() const { return index_.active(); }
   // The first live scene object, in creation order, the predicate accepts; builds no list.
   template <class F>
   GameObject* findSceneObject(F&& accepts) const {
@@ -155,6 +182,7 @@ public:
   // The frame loop.
   void step(float dt);
   void run(int frames, float dt);
+  const FrameTimes& frameTimes() const { return frameTimes_; }
   void quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
   // The most recent fatal content error (a scene that failed to load).
@@ -202,6 +230,7 @@ public:
   void componentAdded(Component* c);
   void componentEnabledChanged(Component* c);
   void objectActiveChanged(GameObject* go, bool wasActive);
+  void tagChanged(GameObject* go, std::string_view old) { index_.tagChanged(go, old); }
   void rootsChanged() { rootsDirty_ = true; }
   // Delayed and repeating by-name calls.
   void invoke(Component* c, const OpBase* op, float delay, float interval);
@@ -295,6 +324,7 @@ private:
   std::vector<EngineModule*> moduleOrder_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // live scene objects, creation order
+  mutable SceneIndex index_;                          // what of them is active
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::unordered_map<std::string, GameObject*> prefabs_;
   bool objectsDirty_ = false;
@@ -324,6 +354,7 @@ private:
   std::string fatalError_;
   std::string contentError_;
   bool quit_ = false;
+  FrameTimes frameTimes_;
 };
 
 }  // namespace sx

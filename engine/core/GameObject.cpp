@@ -18,6 +18,16 @@ GameObject::~GameObject() {
   while (!components_.empty()) components_.pop_back();
 }
 
+ObjectTag& ObjectTag::operator=(std::string_view t) {
+  if (value_ == t) return *this;
+  // The one it had, in storage kept for it: a tag written in play allocates nothing.
+  thread_local std::string old;
+  old.assign(value_);
+  value_.assign(t);
+  owner_->engine().tagChanged(owner_, old);
+  return *this;
+}
+
 bool GameObject::activeInHierarchy() const {
   if (template_) return false;
   for (const Transform* t = transform_; t; t = t->parent())

@@ -1,6 +1,7 @@
 #pragma once
 // A named thing in a scene: tag, layer, active flag, a transform and components.
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +11,43 @@
 
 namespace sx {
 
+class GameObject;
+
+// An object's tag. Writing it keeps the engine's lists of tagged objects current, so a lookup
+// by tag never walks the scene.
+class ObjectTag {
+public:
+  explicit ObjectTag(GameObject& owner) : owner_(&owner) {}
+  ObjectTag(const ObjectTag&) = delete;
+  ObjectTag& operator=(const ObjectTag& other) { return *this = std::string_view(other.value_); }
+  ObjectTag& operator=(std::string_view t);
+  ObjectTag& operator=(const char* t) { return *this = std::string_view(t); }
+  ObjectTag& operator=(const std::string& t) { return *this = std::string_view(t); }
+
+  operator std::string_view() const { return value_; }
+  operator const std::string&() const { return value_; }
+  const std::string& str() const { return value_; }
+  const char* c_str() const { return value_.c_str(); }
+  bool empty() const { return value_.empty(); }
+  friend bool operator==(const ObjectTag& a, const ObjectTag& b) { return a.value_ == b.value_; }
+  friend bool operator==(const ObjectTag& a, std::string_view b) { return a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, const char* b) { return a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, const std::string& b) { return a.value_ == b; }
+  friend std::string operator+(const std::string& a, const ObjectTag& b) { return a + b.value_; }
+  friend std::string operator+(const ObjectTag& a, const std::string& b) { return a.value_ + b; }
+  friend std::string operator+(const char* a, const ObjectTag& b) { return a + b.value_; }
+  friend std::string operator+(const ObjectTag& a, const char* b) { return a.value_ + b; }
+  friend std::ostream& operator<<(std::ostream& os, const ObjectTag& t) { return os << t.value_; }
+
+private:
+  GameObject* owner_;
+  std::string value_ = "Untagged";
+};
+
 class GameObject final : public Object {
 public:
   std::string name;
-  std::string tag = "Untagged";
+  ObjectTag tag{*this};
   int layer = 0;
   bool isStatic = false;
 
@@ -110,6 +144,7 @@ private:
   friend class Engine;
   friend class SceneLoader;
   friend class Transform;
+  friend class SceneIndex;
   void parentChanged(bool wasActive);
 
   Engine* engine_;
@@ -121,6 +156,8 @@ private:
   bool surviveLoads_ = false;
   void* pooled_ = nullptr;  // the engine's record when this is the root of a pooled copy
   size_t storeIndex_ = 0;  // place in the engine's list
+  int activeSlot_ = -1;    // places in the engine's lists of active objects
+  int tagSlot_ = -1;
 };
 
 template <class T>

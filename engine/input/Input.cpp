@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, kKeyCodeCount> kKeyNames = {
     "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
     "Space", "Escape", "Return", "Tab", "Backspace",
     "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
-    "LeftShift", "F11", "F5",
+    "LeftShift", "F11", "F5", "F3",
     "Mouse0", "Mouse1", "Mouse2",
 };
 static_assert(kKeyNames.back() == "Mouse2", "key name table out of step with KeyCode");

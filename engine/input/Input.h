@@ -26,7 +26,7 @@ enum class KeyCode : uint8_t {
   Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
   Space, Escape, Return, Tab, Backspace,
   UpArrow, DownArrow, LeftArrow, RightArrow,
-  LeftShift, F11, F5,
+  LeftShift, F11, F5, F3,
   Mouse0, Mouse1, Mouse2,
   Count  // not a key
 };

@@ -28,6 +28,7 @@ KeyCode keyCodeOf(const SDL_Keysym& k) {
     case SDLK_LSHIFT: return KeyCode::LeftShift;
     case SDLK_F11: return KeyCode::F11;
     case SDLK_F5: return KeyCode::F5;
+    case SDLK_F3: return KeyCode::F3;
     case SDLK_UNKNOWN: break;
     default: return KeyCode::None;
   }

@@ -214,10 +214,14 @@ void SceneLoader::applyMembers(GameObject* go, const Json& j, bool fromPrefab) {
     LoadContext::Scope s(ctx_, key);
     Codec<std::remove_reference_t<decltype(out)>>::load(j[key], out, ctx_);
   };
-  read("tag", go->tag);
-  if (j.contains("tag") && !Tags::known(go->tag)) {
-    LoadContext::Scope s(ctx_, "tag");
-    ctx_.failMessage("unknown tag \"" + go->tag + "\" (not in tags.json), expected one of " + candidates(go->tag, Tags::names()));
+  if (j.contains("tag")) {
+    std::string tag = go->tag.str();
+    read("tag", tag);
+    go->tag = tag;
+    if (!Tags::known(tag)) {
+      LoadContext::Scope s(ctx_, "tag");
+      ctx_.failMessage("unknown tag \"" + tag + "\" (not in tags.json), expected one of " + candidates(tag, Tags::names()));
+    }
   }
   if (j.contains("layer")) {
     LoadContext::Scope s(ctx_, "layer");
@@ -649,7 +653,7 @@ Json dumpScene(Engine& engine) {
   for (GameObject* go : engine.sceneObjects()) {
     Json o;
     o["path"] = go->path();
-    o["tag"] = go->tag;
+    o["tag"] = go->tag.str();
     o["active"] = go->activeInHierarchy();
     o["position"] = Codec<Vector3>::save(go->transform()->position(), sc);
     Json comps = Json::array();

@@ -369,9 +369,11 @@ TEST(HostileFiles, HeightFieldsThatAreNoGroundStopTheLoadNamingTheFileAndPath) {
       {R"("heightsFile": "../build.json")", at + "heightsFile: expected a .json file inside content/, e.g. \"terrain/jungle.json\", got \"../build.json\""},
       {R"("heightsFile": "terrain/good.json", "heights": [[0, 1], [2, 3]])", at + "heights: give heights or heightsFile, not both"},
       {R"("heights": [[0, 1], [2, 3]], "steepAngle": 0)", at + "steepAngle: must be between 0 and 90 degrees"},
+      {R"("heights": [)" + repeat("[0, 0], ", 1025) + "[0, 0]]", at + "heights: at most 1025 rows, got 1026"},
+      {R"("heights": [[)" + repeat("0, ", 1025) + "0], [0, 0]]", at + "heights[0]: at most 1025 heights a row, got 1026"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fields);
+    SCOPED_TRACE(c.fields.substr(0, 80));
     size_t before = engine.sceneObjects().size();
     std::string got = loadSceneText(engine, R"({"objects": [{"name": "Ground", "components": [{"type": "Terrain", )" + c.fields + "}]}]}");
     EXPECT_EQ(got.substr(0, c.message.size()), c.message);
