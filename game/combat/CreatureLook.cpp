@@ -6,7 +6,15 @@
 namespace sx {
 SX_COMPONENT(CreatureLook);
 
-void CreatureLook::Start() { wear(pref::get(engine().prefs(), pref::setTexture)); }
+MeshRenderer* CreatureLook::renderer() { return body ? body.get() : getComponent<MeshRenderer>(); }
+
+void CreatureLook::Start() {
+  if (MeshRenderer* r = renderer()) {
+    ownModel_ = r->model;
+    haveOwn_ = true;
+  }
+  wear(pref::get(engine().prefs(), pref::setTexture));
+}
 
 void CreatureLook::Update() {
   int chosen = pref::get(engine().prefs(), pref::setTexture);
@@ -15,18 +23,24 @@ void CreatureLook::Update() {
 
 void CreatureLook::wear(int chosen) {
   worn_ = chosen;
-  MeshRenderer* r = body ? body.get() : getComponent<MeshRenderer>();
+  MeshRenderer* r = renderer();
   if (!r) {
     engine().log().warning("Please assign the creature's renderer", gameObject()->logPath());
     return;
+  }
+  if (!haveOwn_) {
+    ownModel_ = r->model;
+    haveOwn_ = true;
   }
   if (chosen < 0 || chosen >= int(skins.size()) || !skins[size_t(chosen)]) {
     engine().log().warning("CreatureLook: no skin for shop item " + std::to_string(chosen) + "; the creature keeps its own",
                            gameObject()->logPath());
     return;
   }
-  r->texture = skins[size_t(chosen)];
-  r->color = size_t(chosen) < colors.size() ? colors[size_t(chosen)] : Color::white();
+  const size_t i = size_t(chosen);
+  r->texture = skins[i];
+  r->color = i < colors.size() ? colors[i] : Color::white();
+  r->setModel(i < models.size() && models[i] ? models[i] : ownModel_);
 }
 
 }  // namespace sx

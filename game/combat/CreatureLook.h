@@ -1,8 +1,10 @@
 #pragma once
-// The look the player chose in the shop, on the creature: the skin and the tint of the selected
-// shop item ("setTexture") on the creature's renderer, in a level and in the shop's preview
-// (which changes the selection while it is up). An index without a skin keeps the creature's
-// own look, with a log line.
+// The look the player chose in the shop, on the creature: the skin, the tint and the model of
+// the selected shop item ("setTexture") on the creature's renderer, in a level and in the shop's
+// preview (which changes the selection while it is up). A skin item keeps the creature's own
+// model; a creature item brings its model, whose nodes are named as the creature's so that
+// every clip still moves it. An index without a skin keeps the creature's own look, with a log
+// line.
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -14,16 +16,22 @@ class CreatureLook : public Behaviour {
 public:
   std::vector<Asset<Texture>> skins;  // by shop item index, as the shop lists them
   std::vector<Color> colors;          // the tint of each; white where none is given
+  std::vector<Asset<Model>> models;   // the model of each; null or missing: the creature's own
   Ref<MeshRenderer> body;             // null: the renderer on this object
 
-  static void describe(Describe<CreatureLook>& d) { d.SX_FIELD(skins).SX_FIELD(colors).SX_FIELD(body); }
+  static void describe(Describe<CreatureLook>& d) {
+    d.SX_FIELD(skins).SX_FIELD(colors).SX_FIELD(models).SX_FIELD(body);
+  }
 
   void Start() override;
   void Update() override;
 
 private:
+  MeshRenderer* renderer();
   void wear(int item);
   int worn_ = -1;
+  bool haveOwn_ = false;
+  Asset<Model> ownModel_;
 };
 
 }  // namespace sx

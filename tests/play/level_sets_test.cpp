@@ -78,13 +78,16 @@ TEST(LevelSets, BothLevelScenesPlayTheSameCreatureThroughTheSameInterface) {
   }
 }
 
-// The skin chosen in the shop is the one the creature wears, in both level sets.
+// The skin chosen in the shop is the one the creature wears, in both level sets; a creature
+// item brings its own model, a skin keeps the creature's.
 TEST(LevelSets, TheCreatureWearsTheSkinChosenInTheShop) {
   struct Case {
     const char* level;
     int item;
     const char* skin;
-  } cases[] = {{"STOMRAX", 0, "skin_classic"}, {"STOMRAX", 2, "skin_frost"}, {"jungle", 1, "skin_tiger"}, {"jungle", 3, "skin_mecha"}};
+    const char* model;
+  } cases[] = {{"STOMRAX", 0, "skin_classic", "creature"}, {"STOMRAX", 2, "skin_frost", "creature"},
+               {"jungle", 1, "skin_tiger", "creature"}, {"jungle", 3, "skin_mecha", "mecha"}, {"STOMRAX", 3, "skin_mecha", "mecha"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + " " + c.skin);
     auto data = freshDir("look");
@@ -103,6 +106,8 @@ TEST(LevelSets, TheCreatureWearsTheSkinChosenInTheShop) {
       ASSERT_NE(body, nullptr);
       EXPECT_EQ(body->texture.name, c.skin);
       EXPECT_TRUE(body->texture) << "the skin's picture is loaded";
+      EXPECT_EQ(body->model.name, c.model);
+      EXPECT_TRUE(body->model) << "the model is loaded";
     }
     std::filesystem::remove_all(data);
   }
