@@ -9,7 +9,8 @@ namespace sx {
 const char* const usageText =
     "usage: stomrax [--headless] [--content DIR] [--data-dir DIR] [--seed N] [--scene NAME] [--level N]\n"
     "               [--set city|jungle] [--frames N | --seconds S] [--dt SECONDS] [--script FILE]\n"
-    "               [--autoplay] [--screenshot FILE[@FRAME]] [--dump FILE] [--log FILE] [--gles] [--stats]\n";
+    "               [--autoplay] [--screenshot FILE[@FRAME]] [--dump FILE] [--log FILE] [--gles] [--stats]\n"
+    "               [--verbose] [--size WIDTHxHEIGHT] [--check-layout]\n";
 
 namespace {
 template <class T>
@@ -36,6 +37,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
     std::string v;
     if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--verbose" || a == "-v") o.verbose = true;
+    else if (a == "--check-layout") o.checkLayout = true;
     else if (a == "--gles") o.gles = true;
     else if (a == "--stats") o.stats = true;
     else if (a == "--help" || a == "-h") o.help = true;
@@ -74,6 +77,19 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
       if (!number(v, s) || !std::isfinite(s) || s <= 0 || s > 1) { error = "--dt needs seconds per frame in (0, 1], got \"" + v + "\""; return {}; }
       o.dt = s;
       o.dtGiven = true;
+    } else if (a == "--size") {
+      if (!value(v)) return {};
+      auto x = v.find('x');
+      int w = 0, h = 0;
+      // Small enough that a frame buffer of it can be had; large enough to hold a panel.
+      if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) || w < 320 || h < 240 ||
+          w > 8192 || h > 8192) {
+        error = "--size needs WIDTHxHEIGHT from 320x240 to 8192x8192, got \"" + v + "\"";
+        return {};
+      }
+      o.width = w;
+      o.height = h;
+      o.sizeGiven = true;
     } else if (a == "--screenshot") {
       if (!value(v)) return {};
       auto at = v.rfind('@');

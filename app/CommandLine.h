@@ -26,6 +26,11 @@ struct Options {
   long long screenshotFrame = -1;  // from 1; -1: the last frame of the run
   std::string dump;
   std::string log;
+  bool verbose = false;  // info lines on standard error too
+  int width = 1280;      // the picture's size, headless and in a window
+  int height = 720;
+  bool sizeGiven = false;
+  bool checkLayout = false;
   bool gles = false;  // OpenGL ES 3.0, what phones have, instead of OpenGL 3.3 core
   bool stats = false;  // frame statistics: printed at exit, F3 shows them in a window
   bool help = false;

@@ -13,6 +13,7 @@
 
 #include "app/CommandLine.h"
 #include "app/FrameStats.h"
+#include "app/LayoutCheck.h"
 #include "app/autoplay/Autoplay.h"
 #include "engine/audio/SdlAudio.h"
 #include "engine/core/Engine.h"
@@ -20,6 +21,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/FlyCamera.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetInput.h"
@@ -28,6 +30,7 @@
 #include "engine/scene/Reload.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UISystem.h"
+#include "game/play/QuestManager.h"
 #include "platform/TouchControls.h"
 #include "platform/UrlOpener.h"
 
@@ -35,6 +38,10 @@ namespace sx {
 
 void installModules(Engine& engine) {
   if (!engine.module<UISystem>()) engine.addModule<UISystem>(engine);
+}
+
+bool touchControlsLive(Engine& engine) {
+  return QuestManager::playing(engine) || (!QuestManager::of(engine) && engine.findObjectOfType<FlyCamera>());
 }
 
 namespace {
@@ -51,7 +58,7 @@ constexpr double kLongestFrame = 0.1;
 // The on-screen stick and buttons, over the canvases.
 void drawTouchControls(Engine& engine, CanvasPainter& p) {
   const TouchControls* t = engine.module<TouchControls>();
-  if (!t || !t->visible || !t->enabled()) return;
+  if (!t || !t->visible || !t->enabled() || !t->isLive()) return;
   TouchStickView stick = t->stick();
   float alpha = stick.active ? 1.0f : 0.6f;
   p.sprite({stick.base.x - stick.radius, stick.base.y - stick.radius, 2 * stick.radius, 2 * stick.radius}, "touch_ring", {1, 1, 1, alpha});
@@ -85,6 +92,8 @@ struct LogFile {
 
 std::unique_ptr<Window> openWindow(const Options& o, std::string& error) {
   WindowOptions w;
+  w.width = o.width;
+  w.height = o.height;
   w.gles = o.gles;
   if (o.headless) {
     // Only for --screenshot: a hidden window on SDL's offscreen driver needs no display.
@@ -111,6 +120,13 @@ int runGame(const std::vector<std::string>& args) {
   if (o.help) {
     std::fputs(usageText, stdout);
     return 0;
+  }
+  if (o.checkLayout) {
+    if (!o.headless) {
+      std::fprintf(stderr, "stomrax: --check-layout runs with --headless\n%s", usageText);
+      return kBadCommandLine;
+    }
+    return runLayoutCheck(o);
   }
   LogFile logFile;
   if (!o.log.empty()) {
@@ -169,11 +185,13 @@ int runGame(const std::vector<std::string>& args) {
   cfg.headless = o.headless;
 
   Engine engine(cfg);
-  engine.log().echoTo(logFile.f ? logFile.f : stderr);
-  for (auto& line : engine.log().lines()) {  // lines written while the engine started
-    if (logFile.f) std::fprintf(logFile.f, "%s\n", line.text.c_str());
-    else std::fprintf(stderr, "%s\n", line.text.c_str());
-  }
+  // Standard error is for what needs a look; the systems' info lines go to a log file, or
+  // there too with --verbose.
+  const LogLevel least = logFile.f || o.verbose ? LogLevel::Info : LogLevel::Warning;
+  std::FILE* logTo = logFile.f ? logFile.f : stderr;
+  engine.log().echoTo(logTo, least);
+  for (auto& line : engine.log().lines())  // lines written while the engine started
+    if (line.level >= least) Log::write(logTo, line);
   // Every line is echoed as it comes; memory keeps only the recent ones for the whole session.
   engine.log().setCapacity(Log::kLinesKeptInPlay);
   if (!engine.contentError().empty()) {
@@ -181,6 +199,8 @@ int runGame(const std::vector<std::string>& args) {
     return kContentError;
   }
   installModules(engine);
+  // Headless runs without a picture still lay the canvases out for the size asked.
+  UISystem::of(engine).setWindowSize({float(o.width), float(o.height)});
 
   Renderer* renderer = nullptr;
   std::string contentError;  // shown over the game in a window
@@ -206,6 +226,8 @@ int runGame(const std::vector<std::string>& args) {
   if (renderer && !o.headless) {
     Window& win = *renderer->window();
     installControls(engine, win.size());
+    // The stick and its buttons are for steering: in play, or where a camera is flown.
+    engine.module<TouchControls>()->live = [&engine] { return touchControlsLive(engine); };
     SdlInput& sdl = *engine.module<SdlInput>();
     sdl.window = win.sdlWindow();
     WidgetInput& widgets = *engine.module<WidgetInput>();

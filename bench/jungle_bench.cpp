@@ -7,8 +7,10 @@
 // replaced by a fresh copy (outside the timing), so 50 always fight. One 60 fps frame on one
 // core without rendering; the goal is at most 1 ms.
 //
-// Counters: hits (health lost by an enemy, counted per frame and enemy), deaths, shatters,
-// fragments in flight, heap allocations per frame, enemies fighting, the creature's tilt.
+// Counters: hits (health lost by an enemy, counted per frame and enemy), deaths, respawns,
+// shatters, fragments in flight, heap allocations per frame (a steady fight makes none: they
+// come from the replacements' first frames, STOMRAX_HEAP_TRACE=N shows), enemies fighting, the
+// creature's tilt.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -204,7 +206,8 @@ void BM_JungleFightFrame(benchmark::State& state) {
     f.upkeep();
     f.step();
   }
-  const long long hits0 = hits, deaths0 = deaths, shatters0 = f.shatters;
+  bench::traceFramesIfAsked("jungle", [&] { f.step(); });
+  const long long hits0 = hits, deaths0 = deaths, shatters0 = f.shatters, spawned0 = f.spawned;
   long long before = bench::heapAllocations.load(), frames = 0, moving = 0, upkeepAllocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -222,6 +225,8 @@ void BM_JungleFightFrame(benchmark::State& state) {
   state.counters["hits"] = double(hits - hits0);
   state.counters["deaths"] = double(deaths - deaths0);
   state.counters["shatters"] = double(f.shatters - shatters0);
+  // Replacements for the dead; their first frame (Start) is inside the timing.
+  state.counters["respawns"] = double(f.spawned - spawned0);
   state.counters["fragments_moving"] = double(moving) * perFrame;
   state.counters["fighting"] = f.fighting();
   state.counters["frames"] = double(frames);

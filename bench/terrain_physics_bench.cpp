@@ -3,8 +3,11 @@
 // (JungleGround.h), 300 boxes and 100 balls dropped on its hills (rolling, sliding, settling),
 // 50 character controllers walking to and fro across the slopes. BM_TerrainStepSideBySide
 // steps both worlds in turn in one loop and reports each one's time and their ratio (the goal:
-// the engine within 1.1 times the bare world). Also the heap allocations per steady step, and
-// how long a scene with the 257 x 257 field read from its file takes to load and build.
+// the engine within 1.1 times the bare world). The bare world meets the boxes with Bullet's
+// per-triangle algorithm, the engine with its own corner contacts (HeightField.h), so the engine
+// comes out well ahead; with Bullet's algorithm in both the two were level (0.99 to 1.00). Also
+// the heap allocations per steady step, and how long a scene with the 257 x 257 field read from
+// its file takes to load and build.
 //
 // Arguments: 0 lets the bodies fall asleep as they settle, 1 keeps them all awake.
 #include <benchmark/benchmark.h>

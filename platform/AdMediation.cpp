@@ -70,7 +70,7 @@ constexpr float kReferenceWidth = UISystem::kReferenceWidth, kReferenceHeight = 
 constexpr int kOverlaySortOrder = 2000;  // above the game's canvases and the store's dialog
 // Where things sit, in the draw list's top-left 1280x720 coordinates.
 constexpr Rect kCard{240, 110, 800, 470};
-constexpr Rect kClose{870, 126, 150, 52};
+constexpr Rect kClose{860, 120, 160, 76};  // thumb-sized on a 20:9 phone too
 constexpr Rect kBanner{280, 652, 720, 62};
 
 // An invisible interface button over a rectangle of the draw list: the draw list paints it,
@@ -78,9 +78,11 @@ constexpr Rect kBanner{280, 652, 720, 62};
 GameObject* overlayButton(Engine& e, GameObject* root, const char* name, Rect at) {
   GameObject* b = e.createObject(name, root->transform());
   auto* rt = b->addComponent<RectTransform>();
-  rt->anchorMin = rt->anchorMax = {0, 0};
-  rt->anchoredPosition = {at.x + at.width / 2, kReferenceHeight - (at.y + at.height / 2)};
-  rt->sizeDelta = {at.width, at.height};
+  // The draw list stretches its reference screen over the window: so do these anchors.
+  rt->anchorMin = {at.x / kReferenceWidth, 1 - (at.y + at.height) / kReferenceHeight};
+  rt->anchorMax = {(at.x + at.width) / kReferenceWidth, 1 - at.y / kReferenceHeight};
+  rt->anchoredPosition = {0, 0};
+  rt->sizeDelta = {0, 0};
   b->addComponent<Image>()->color = Color(1, 1, 1, 0);
   b->addComponent<Button>();
   GameObject* l = e.createObject("Label", b->transform());
@@ -220,10 +222,10 @@ void AdOverlay::draw() {
   gui.label({kCard.x + 40, kCard.y + kCard.height - 50, 400, 30}, source_, ink, 20);
   if (kind_ == Kind::Interstitial) {
     if (t < closeAfter)
-      gui.label({kClose.x, kClose.y + 10, kClose.width, 30}, "Close in " + std::to_string(int(std::ceil(closeAfter - t))), ink, 24);
+      gui.label({kClose.x, kClose.y + 22, kClose.width, 30}, "Close in " + std::to_string(int(std::ceil(closeAfter - t))), ink, 24);
     else {
       gui.drawTexture(kClose, "ui_button", Color(0.85f, 0.22f, 0.2f));
-      gui.label({kClose.x + 30, kClose.y + 10, kClose.width, 32}, "X  Close", Color::white(), 26);
+      gui.label({kClose.x + 30, kClose.y + 22, kClose.width, 32}, "X  Close", Color::white(), 26);
     }
   } else {
     double left = std::max(0.0, length_ - t);
@@ -233,7 +235,7 @@ void AdOverlay::draw() {
     gui.drawTexture({bar.x, bar.y, bar.width * done, bar.height}, "ui_panel", Color(0.4f, 0.95f, 0.45f));
     gui.label({kCard.x + 40, kCard.y + 380, 720, 36}, "Reward in " + std::to_string(int(std::ceil(left))) + " s", ink, 30);
     gui.drawTexture(kClose, "ui_button", Color(0.2f, 0.2f, 0.25f));
-    gui.label({kClose.x + 45, kClose.y + 10, kClose.width, 32}, "Skip", Color::white(), 26);
+    gui.label({kClose.x + 50, kClose.y + 22, kClose.width, 32}, "Skip", Color::white(), 26);
   }
 }
 

@@ -77,6 +77,15 @@ int DailyReward::amount() const { return rewards.empty() ? 0 : rewards[size_t(da
 
 void DailyReward::Start() {
   int64_t today = WallClock::localDay(WallClock::of(engine()).now());
+  Prefs& prefs = engine().prefs();
+  const std::string dayKey = key + ".day";
+  // A value that reads as its default whatever default is asked for is not a whole number.
+  if (prefs.has(dayKey) && prefs.getInt(dayKey, 1) != prefs.getInt(dayKey, 2)) {
+    engine().log().warning("DailyReward: the saved day of the last claim cannot be read; counting it as no claim yet",
+                           gameObject()->logPath());
+    prefs.deleteKey(dayKey);
+    prefs.deleteKey(key + ".streak");
+  }
   Stored s = stored();
   if (s.day > today) {
     engine().log().warning("DailyReward: the last claim is dated after today; counting it as today's", gameObject()->logPath());

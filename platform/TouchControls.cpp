@@ -12,11 +12,11 @@ bool ended(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Can
 }  // namespace
 
 TouchControls::TouchControls() {
-  // Thumb-sized, clear of the corner; the attack button is the biggest, it is pressed most.
+  // Where the right thumb rests, clear of the corner; the attack button is the biggest, it is
+  // pressed most. The skills have their buttons on the level's own canvas, above these.
   buttons = {
-      {"Attack", {1040, 60, 180, 180}, "Fire1", KeyCode::X, true},
-      {"Skill", {880, 50, 120, 120}, "Fire2", KeyCode::None, true},
-      {"Jump", {1100, 270, 120, 120}, "Jump", KeyCode::Space, true},
+      {"Attack", {1060, 40, 180, 180}, "Fire1", KeyCode::X, true},
+      {"Jump", {900, 40, 120, 120}, "Jump", KeyCode::Space, true},
   };
 }
 
@@ -90,7 +90,7 @@ void TouchControls::begin(const Touch& t, Input& input) {
 
 void TouchControls::apply(Input& input) {
   if (buttonFingers_.size() != buttons.size()) buttonFingers_.assign(buttons.size(), -1);
-  if (!enabled_) {
+  if (!enabled_ || !isLive()) {
     release(input);
     return;
   }

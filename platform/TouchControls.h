@@ -50,8 +50,8 @@ struct TouchButtonView {
 
 class TouchControls final : public EngineModule {
 public:
-  // The default layout: the stick at the lower left; Attack (key X and "Fire1"), Skill
-  // ("Fire2") and Jump ("Jump" and Space) at the lower right.
+  // The default layout: the stick at the lower left; Attack (key X and "Fire1") and Jump
+  // ("Jump" and Space) at the lower right.
   TouchControls();
 
   Vector2 stickRest{200, 200};    // where the stick waits; a touch moves it under the finger
@@ -61,6 +61,10 @@ public:
   float dragSensitivity = 0.1f;   // "Mouse X"/"Mouse Y" per canvas unit dragged, as for the mouse
   std::vector<TouchButton> buttons;  // change only while nothing is pressed
   bool visible = true;             // for the renderer; the controls work either way
+  // When set, the controls are live (drawn and taking touches) only while it says so: in a
+  // level while the player steers, never over menus, panels or advertisements.
+  std::function<bool()> live;
+  bool isLive() const { return !live || live(); }
   // When set and true at a point, a touch beginning there is the UI's (installControls asks
   // the UI's hit test).
   std::function<bool(Vector2)> blockedAt;

@@ -43,11 +43,14 @@ void Autoplay::frame() {
   sight_.look(creature_.get());
   const Sight& sight = sight_;
 
+  // The city's end panel is left for the jungle when the road came through the city's shop button.
+  screens_.goOnAfterTheEnd(front_.set() == "CITY");
   if (ads_.act(sight, hands_)) {
     // Told apart from the game's own presses: advertisements come and go with time, not with the road.
     setDoing(ads_.doing());
   } else if (screens_.act(sight, hands_)) {
     if (screens_.pressed() == "Next") front_.levelWon();
+    if (screens_.pressed() == "Home") front_.cityWon();  // left the city's end panel
     if (Ads::pays(screens_.pressed())) ads_.askedForVideo(sight.now());
     setDoing(screens_.pressed().empty() ? "reading" : "pressed " + screens_.pressed());
   } else if (front_.act(sight, hands_)) {

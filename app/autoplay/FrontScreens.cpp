@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string_view>
 
 namespace sx {
 
@@ -13,6 +14,11 @@ std::optional<int> levelNumber(const std::string& label) {
   auto [end, ec] = std::from_chars(label.data(), label.data() + label.size(), n);
   if (label.empty() || ec != std::errc() || end != label.data() + label.size() || n < 1) return std::nullopt;
   return n;
+}
+// A level selection is up: buttons read as level numbers.
+bool showsLevels(const Sight& sight) {
+  return std::any_of(sight.buttons().begin(), sight.buttons().end(),
+                     [](const SeenButton& b) { return levelNumber(b.label).has_value(); });
 }
 }  // namespace
 
@@ -41,7 +47,8 @@ const SeenButton* FrontScreens::nextLevel(const Sight& sight, const std::vector<
 }
 
 void FrontScreens::levelWon() {
-  if (chosenLevel_ > 0 && std::find(won_.begin(), won_.end(), chosenLevel_) == won_.end()) won_.push_back(chosenLevel_);
+  std::pair<std::string, int> level{set_, chosenLevel_};
+  if (chosenLevel_ > 0 && std::find(won_.begin(), won_.end(), level) == won_.end()) won_.push_back(level);
 }
 
 FrontScreens::Showing& FrontScreens::note(std::vector<Showing>& now, const std::string& path, double at) const {
@@ -91,24 +98,50 @@ bool FrontScreens::act(const Sight& sight, Hands& hands) {
   bool looking = field.busy;
   std::string label = field.label;
   for (const Rule& rule : rules()) {
-    const SeenButton* b = sight.button(rule.label);
+    // Once the city is won, the shop's other set is the one to choose.
+    const char* words = cityWon_ && std::string_view(rule.label) == "CITY" ? "JUNGLE" : rule.label;
+    const SeenButton* b = sight.button(words);
     if (!b) continue;
     Showing& s = note(now, b->path, sight.now());
     if (!looking && !s.pressed) {
       looking = true;  // the foremost button has the eye, even while it is still being read
       if (sight.now() - s.since >= rule.after) {
         chosen = &s;
-        label = rule.label;
+        label = words;
       }
     }
   }
-  if (const SeenButton* level = nextLevel(sight, won_)) {
+  wonHere_.clear();
+  for (const auto& [set, level] : won_)
+    if (set == set_) wonHere_.push_back(level);
+  if (const SeenButton* level = nextLevel(sight, wonHere_)) {
+    allWonSince_ = -1;
     Showing& s = note(now, level->path, sight.now());
     if (!looking && !s.pressed && sight.now() - s.since >= kLevelAfter) {
       chosen = &s;
       label = "level " + level->label;
       chosenLevel_ = *levelNumber(level->label);
     }
+  } else if (const SeenButton* page = sight.button(">")) {
+    // Every level on this page is won: the next one is on a later page.
+    allWonSince_ = -1;
+    Showing& s = note(now, page->path, sight.now());
+    if (!looking && sight.now() - s.since >= kLevelAfter) {
+      chosen = &s;
+      label = "next page";
+      s.since = sight.now();  // the next page is read before it turns again
+    }
+  } else if (const SeenButton* home = sight.button("HOME"); home && set_ == "CITY" && showsLevels(sight)) {
+    // Every city level shows its stars: back to the menu, and on to the jungle.
+    if (allWonSince_ < 0) allWonSince_ = sight.now();
+    Showing& s = note(now, home->path, sight.now());
+    if (!looking && !s.pressed && sight.now() - allWonSince_ >= kLevelAfter) {
+      chosen = &s;
+      label = "HOME";
+      cityWon_ = true;
+    }
+  } else {
+    allWonSince_ = -1;
   }
   bool up = !now.empty();
   if (chosen && sight.now() - lastPress_ < kBetween) chosen = nullptr;
@@ -117,6 +150,7 @@ bool FrontScreens::act(const Sight& sight, Hands& hands) {
     chosen->pressed = true;
     hands.click(chosen->path);
     pressed_ = label;
+    if (label == "CITY" || label == "JUNGLE") set_ = label;
   }
   showing_ = std::move(now);
   if (up) hands.relax();

@@ -2,10 +2,11 @@
 // The screens before a level, read by the words on their buttons: consent, the privacy policy,
 // the start button, the main menu's offers and panels, the shop's city set and the level
 // selection. A person accepts, claims a daily reward that pays, closes what is offered, turns
-// down every purchase and goes to the city; a name field on screen is tapped, typed into and
-// saved; in the level selection the next level to play is
-// the first one that can be pressed, shows no star and was not won in this sitting (the
-// selection draws the stars of levels won since it was first opened only after a restart).
+// down every purchase and goes to the city, or to the jungle once every city level is won; a
+// name field on screen is tapped, typed into and saved; in the level selection the next level
+// to play is the first one that can be pressed, shows no star and was not won in this sitting
+// (the selection draws the stars of levels won since it was first opened only after a restart).
+// A city selection with nothing left to play sends it home, and from the shop to the jungle.
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
 
   // Told when the level last chosen has been won (its Next pressed), to remember it.
   void levelWon();
+  // The level set last chosen in the shop ("CITY", "JUNGLE"), empty before the first choice.
+  const std::string& set() const { return set_; }
+  // Told that every level of the city is won: the shop's JUNGLE is chosen from now on.
+  void cityWon() { cityWon_ = true; }
 
   // True while one of these screens is up: then it has the player's attention.
   bool act(const Sight& sight, Hands& hands);
@@ -62,7 +67,12 @@ private:
   std::string tapped_;       // the field tapped last, typed into on the next frame
   std::string typedInto_;    // the field typed into last
   int chosenLevel_ = 0;    // the level button pressed last, 0 before the first
-  std::vector<int> won_;  // levels won since the start of the run
+  std::string set_;       // the level set chosen last
+  bool cityWon_ = false;  // every city level is won: the road goes on in the jungle
+  double allWonSince_ = -1;  // a level selection with nothing left to play has been up since
+  // Levels won since the start of the run, by set: both sets count their levels from 1.
+  std::vector<std::pair<std::string, int>> won_;
+  std::vector<int> wonHere_;  // those of the set chosen last
 };
 
 }  // namespace sx

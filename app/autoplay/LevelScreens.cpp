@@ -24,8 +24,20 @@ bool LevelScreens::act(const Sight& sight, Hands& hands) {
   }
   showing_ = std::move(now);
   pressed_.clear();
-  // The last quest's end panel closes the road: a person puts the stick down and reads it.
-  if (sight.label("Title") == kRoadsEnd) up = true;
+  // The last quest's end panel closes the road: a person puts the stick down and reads it, and
+  // goes home from it when another level set waits.
+  if (sight.label("Title") == kRoadsEnd) {
+    if (endSince_ < 0) endSince_ = sight.now();
+    const SeenButton* home = sight.button("Home");
+    hands.relax();
+    if (goOn_ && home && sight.now() - endSince_ >= kEndRead) {
+      hands.click(home->path);
+      pressed_ = "Home";
+      endSince_ = -1;
+    }
+    return true;
+  }
+  endSince_ = -1;
   if (!up) return false;
 
   hands.relax();

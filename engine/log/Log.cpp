@@ -50,7 +50,7 @@ void Log::add(LogLevel level, std::string_view text, std::string_view context) {
   } else {
     lines_.push_back(LogLine{level, std::string(text), std::string(context)});
   }
-  if (echo_) {
+  if (echo_ && level >= echoLeast_) {
     if (context.empty())
       std::fprintf(echo_, "[%s] %.*s\n", levelName(level), int(text.size()), text.data());
     else
@@ -58,6 +58,11 @@ void Log::add(LogLevel level, std::string_view text, std::string_view context) {
                    int(context.size()), context.data());
     std::fflush(echo_);
   }
+}
+
+void Log::write(std::FILE* stream, const LogLine& line) {
+  if (line.context.empty()) std::fprintf(stream, "[%s] %s\n", levelName(line.level), line.text.c_str());
+  else std::fprintf(stream, "[%s] %s (%s)\n", levelName(line.level), line.text.c_str(), line.context.c_str());
 }
 
 const std::vector<LogLine>& Log::lines() const {

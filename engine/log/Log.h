@@ -33,8 +33,13 @@ public:
     oldest_ = 0;
   }
 
-  // Echo every new line to this stream (stderr for the app); null stops echoing.
-  void echoTo(std::FILE* stream) { echo_ = stream; }
+  // Echo new lines of at least `least` to this stream (stderr for the app); null stops echoing.
+  void echoTo(std::FILE* stream, LogLevel least = LogLevel::Info) {
+    echo_ = stream;
+    echoLeast_ = least;
+  }
+  // Writes one line as the echo does: "[level] text (context)".
+  static void write(std::FILE* stream, const LogLine& line);
   // Keep at most this many lines in memory (oldest dropped); 0 = unlimited. A capped log makes
   // its room now, so lines of a usual length written later need no allocation.
   void setCapacity(size_t lines);
@@ -49,6 +54,7 @@ private:
   mutable size_t oldest_ = 0;
   std::vector<LogLine> spare_;  // made by setCapacity, taken as the log fills
   std::FILE* echo_ = nullptr;
+  LogLevel echoLeast_ = LogLevel::Info;
   size_t capacity_ = 0;
 };
 

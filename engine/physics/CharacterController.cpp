@@ -1,9 +1,15 @@
 #include "engine/physics/CharacterController.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/HeightField.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/UprightCapsules.h"
@@ -175,8 +181,59 @@ CharacterController::Sweep CharacterController::sweep(Vector3 from, Vector3 to) 
         if (hit) cb->consider(o, -1, toBt(hit->normal), toBt(hit->point), hit->fraction);
         if (applies) return true;
       }
+      if (upright && shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+        if (const auto* field = dynamic_cast<const HeightField*>(shape)) {
+          acrossField(o, *field);
+          return true;
+        }
       btCollisionWorld::objectQuerySingle(cast, from, to, o, shape, o->getWorldTransform(), *cb, 0);
       return true;
+    }
+    // The field's triangles under the move, each met in closed form unless the capsule already
+    // touches it (then Bullet's own cast decides, as for any other shape).
+    void acrossField(const btCollisionObject* o, const HeightField& field) {
+      const btTransform& toWorld = o->getWorldTransform();
+      btTransform toLocal = toWorld.inverse();
+      btVector3 lmin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), lmax = -lmin;
+      for (int k = 0; k < 8; ++k) {
+        btVector3 p = toLocal(btVector3(k & 1 ? max.x() : min.x(), k & 2 ? max.y() : min.y(), k & 4 ? max.z() : min.z()));
+        lmin.setMin(p);
+        lmax.setMax(p);
+      }
+      int i0, j0, i1, j1;
+      if (!field.cellsUnder(lmin, lmax, i0, j0, i1, j1)) return;
+      const btVector3 c = from.getOrigin(), m = to.getOrigin() - from.getOrigin();
+      const btVector3 up(0, me.halfSegment, 0);
+      const btScalar touching = (me.radius + btScalar(1e-3)) * (me.radius + btScalar(1e-3));
+      btVector3 cell[2][3];
+      for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+          field.cellTriangles(i, j, cell);
+          for (int t = 0; t < 2; ++t) {
+            btVector3 tri[3] = {toWorld(cell[t][0]), toWorld(cell[t][1]), toWorld(cell[t][2])};
+            btVector3 tmin = tri[0], tmax = tri[0];
+            tmin.setMin(tri[1]), tmin.setMin(tri[2]), tmax.setMax(tri[1]), tmax.setMax(tri[2]);
+            if (!TestAabbAgainstAabb2(min, max, tmin, tmax)) continue;
+            int index = (j * (field.columns() - 1) + i) * 2 + t;
+            if (segmentTriangleDistance2(c - up, c + up, tri) < touching) {
+              btTriangleShape triangle(tri[0], tri[1], tri[2]);
+              triangle.setMargin(field.getMargin());
+              btVoronoiSimplexSolver simplex;
+              btGjkEpaPenetrationDepthSolver penetration;
+              btContinuousConvexCollision caster(cast, &triangle, &simplex, &penetration);
+              btConvexCast::CastResult r;
+              r.m_fraction = 1;
+              r.m_allowedPenetration = 0;
+              const btTransform& same = btTransform::getIdentity();
+              if (caster.calcTimeOfImpact(from, to, same, same, r) && r.m_normal.length2() > btScalar(0.0001))
+                cb->consider(o, index, r.m_normal.normalized(), r.m_hitPoint, r.m_fraction);
+              continue;
+            }
+            btScalar fraction;
+            btVector3 n, p;
+            if (sweepUprightCapsule(c, me.halfSegment, me.radius, m, tri, fraction, n, p)) cb->consider(o, index, n, p, fraction);
+          }
+        }
     }
   } near;
   near.cast = static_cast<const btConvexShape*>(shape_.get());

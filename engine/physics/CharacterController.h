@@ -39,6 +39,9 @@ public:
   bool SimpleMove(Vector3 speed);
 
   bool isGrounded() const { return has(flags_, CollisionFlags::Below); }
+  // Ground with this normal can be walked up and stood on (no steeper than slopeLimit); what a
+  // motor calls too steep to climb is exactly what this refuses.
+  bool walkable(Vector3 normal) const;
   CollisionFlags collisionFlags() const { return flags_; }
   // How fast the last Move actually went.
   Vector3 velocity() const { return velocity_; }
@@ -61,7 +64,6 @@ private:
   Sweep sweep(Vector3 from, Vector3 to) const;
   // Walkable ground, or the edge of something with a walkable top no higher than maxTop.
   bool standable(const Sweep& s, Vector3 centre, float maxTop) const;
-  bool walkable(Vector3 normal) const;
   bool recover(Vector3& centre);
   Vector3 slide(Vector3 centre, Vector3 motion, MoveState& st, bool horizontal);
   Vector3 moveVertical(Vector3 centre, float dy, float snap, MoveState& st);

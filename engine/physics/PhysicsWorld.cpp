@@ -5,6 +5,7 @@
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/HeightField.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace sx {
@@ -49,6 +50,7 @@ void roomForPairs(btOverlappingPairCache& cache, btDispatcher& dispatcher) {
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
+  phys::FieldContacts fieldContacts{dispatcher};
   btDbvtBroadphase broadphase;
   RoomySolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

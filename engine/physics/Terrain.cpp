@@ -1,12 +1,12 @@
 #include "engine/physics/Terrain.h"
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/HeightField.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/JsonFile.h"
@@ -246,8 +246,7 @@ std::unique_ptr<btCollisionShape> Terrain::makeShape(Vector3 scale, bool convex)
     if (columns_ >= 2) engine().log().error("Terrain: scale must be greater than zero", gameObject()->logPath());
     return nullptr;
   }
-  auto shape = std::make_unique<btHeightfieldTerrainShape>(columns_, rows_, grid_.data(), btScalar(minHeight_),
-                                                           btScalar(maxHeight_), 1, false);
+  auto shape = std::make_unique<HeightField>(columns_, rows_, grid_.data(), minHeight_, maxHeight_);
   shape->setLocalScaling(btVector3(size.x / float(columns_ - 1) * s.x, s.y, size.y / float(rows_ - 1) * s.z));
   shape->buildAccelerator();
   return shape;

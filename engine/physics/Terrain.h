@@ -26,7 +26,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 
-class btHeightfieldTerrainShape;
 
 namespace sx {
 
@@ -35,8 +34,8 @@ struct MeshData;
 
 class Terrain final : public Collider {
 public:
-  // Samples a side at most, so a field never costs more than about 16 MB.
-  static constexpr int kMaxSamples = 2049;
+  // Samples a side at most: a field of a million heights, its mesh about 60 MB.
+  static constexpr int kMaxSamples = 1025;
   // Heights and sizes beyond this many units are content mistakes, not landscapes.
   static constexpr float kMaxExtent = 100000.0f;
 

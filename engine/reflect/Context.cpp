@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 
@@ -65,15 +68,21 @@ static size_t editDistance(std::string_view a, std::string_view b) {
 
 std::string candidates(std::string_view wrong, const std::vector<std::string>& names) {
   constexpr size_t shortList = 8, closest = 5;
-  std::vector<std::string> pick = names;
-  if (pick.size() > shortList) {
-    std::stable_sort(pick.begin(), pick.end(), [&](const std::string& x, const std::string& y) {
-      return editDistance(wrong, x) < editDistance(wrong, y);
-    });
-    pick.resize(closest);
-  }
+  // Past this many characters a mistyped name is as far from every name as it is going to be:
+  // what comes after cannot change which names are closest enough to matter, only the cost.
+  constexpr size_t compared = 64;
   std::string out;
-  for (auto& n : pick) out += (out.empty() ? "" : ", ") + n;
+  if (names.size() <= shortList) {
+    for (auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+  }
+  std::string_view head = wrong.substr(0, std::min(wrong.size(), compared));
+  std::vector<std::pair<size_t, size_t>> ranked;  // distance, index: each distance once
+  ranked.reserve(names.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    ranked.emplace_back(editDistance(head, std::string_view(names[i]).substr(0, compared)), i);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t k = 0; k < closest && k < ranked.size(); ++k) out += (out.empty() ? "" : ", ") + names[ranked[k].second];
   return out;
 }
 

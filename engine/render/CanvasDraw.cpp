@@ -554,7 +554,8 @@ void CanvasDraw::exact(const UIImages::Image& im, Rect box, const RGBA& c, UIMes
 
 void CanvasDraw::text(std::string_view s, Rect px, float size, int alignment, Color c, UIMesh& out) {
   if (s.empty() || c.a <= 0) return;
-  words(s, px, size, TextAnchor(alignment), true, bytes(c), out);
+  // Labels wrap inside their box and shrink until they fit it.
+  words(s, px, font_.fitSize(s, px, size), TextAnchor(alignment), true, bytes(c), out);
 }
 
 void CanvasDraw::words(std::string_view s, Rect box, float size, TextAnchor alignment, bool wrap, const RGBA& c, UIMesh& out) {

@@ -188,14 +188,8 @@ float Font::measure(std::string_view text, float size) {
   return w;
 }
 
-void Font::layout(std::string_view text, Rect rect, float size, TextAnchor alignment, bool wrap, std::vector<PlacedGlyph>& out) {
-  if (!loaded_ || size <= 0 || text.empty()) return;
-  // Lines as byte ranges of `text`.
-  struct Line {
-    size_t from, to;
-    float width;
-  };
-  std::vector<Line> lines;
+void Font::breakLines(std::string_view text, float maxWidth, float size, bool wrap, std::vector<LineSpan>& lines) {
+  lines.clear();
   size_t lineStart = 0, lastBreak = std::string_view::npos;
   float width = 0, widthAtBreak = 0;
   uint32_t prev = 0;
@@ -214,7 +208,7 @@ void Font::layout(std::string_view text, Rect rect, float size, TextAnchor align
     if (cp == ' ') {
       lastBreak = at;
       widthAtBreak = width;
-    } else if (wrap && width + adv > rect.width && lastBreak != std::string_view::npos && lastBreak > lineStart) {
+    } else if (wrap && width + adv > maxWidth && lastBreak != std::string_view::npos && lastBreak > lineStart) {
       // Break at the last space; the word being typed moves to the next line.
       lines.push_back({lineStart, lastBreak, widthAtBreak});
       lineStart = lastBreak + 1;
@@ -227,6 +221,44 @@ void Font::layout(std::string_view text, Rect rect, float size, TextAnchor align
     prev = cp;
   }
   lines.push_back({lineStart, text.size(), width});
+}
+
+Rect Font::inkRect(std::string_view text, Rect rect, float size, TextAnchor alignment) {
+  if (text.empty() || size <= 0) return {rect.x, rect.y, 0, 0};
+  std::vector<LineSpan>& lines = lineScratch_;
+  breakLines(text, rect.width, size, true, lines);
+  float widest = 0;
+  for (const LineSpan& l : lines) widest = std::max(widest, l.width);
+  // The em box of the lines: what a reader sees of them, leading left out below the last.
+  float block = lineHeight(size) * float(lines.size() - 1) + size;
+  int a = int(alignment);
+  int column = a % 3, row = a / 3;
+  float x = rect.x + (column == 0 ? 0 : column == 1 ? (rect.width - widest) * 0.5f : rect.width - widest);
+  float y = rect.y + (row == 0 ? 0 : row == 1 ? (rect.height - block) * 0.5f : rect.height - block);
+  return {x, y, widest, block};
+}
+
+bool Font::fits(std::string_view text, Rect rect, float size) {
+  constexpr float kSlack = 1;  // rounding of glyph placement
+  Rect ink = inkRect(text, rect, size, TextAnchor::UpperLeft);
+  return ink.width <= rect.width + kSlack && ink.height <= rect.height + kSlack;
+}
+
+float Font::fitSize(std::string_view text, Rect rect, float size, float least) {
+  if (text.empty() || size <= 0 || fits(text, rect, size)) return size;
+  // Down a step at a time, as a person would try sizes; the smallest tried when none fits.
+  float s = size;
+  while (s * 0.94f >= size * least) {
+    s *= 0.94f;
+    if (fits(text, rect, s)) return s;
+  }
+  return size * least;
+}
+
+void Font::layout(std::string_view text, Rect rect, float size, TextAnchor alignment, bool wrap, std::vector<PlacedGlyph>& out) {
+  if (!loaded_ || size <= 0 || text.empty()) return;
+  std::vector<LineSpan>& lines = lineScratch_;
+  breakLines(text, rect.width, size, wrap, lines);
 
   int a = int(alignment);
   int column = a % 3, row = a / 3;  // left/centre/right, upper/middle/lower
@@ -237,10 +269,10 @@ void Font::layout(std::string_view text, Rect rect, float size, TextAnchor align
   int bucket = bucketFor(size);
   float k = size / float(bucket);
   for (size_t n = 0; n < lines.size(); ++n) {
-    const Line& l = lines[n];
+    const LineSpan& l = lines[n];
     float x = rect.x + (column == 0 ? 0 : column == 1 ? (rect.width - l.width) * 0.5f : rect.width - l.width);
     float baseline = std::round(top + lh * float(n) + asc);
-    prev = 0;
+    uint32_t prev = 0;
     for (size_t i = l.from; i < l.to;) {
       uint32_t cp = nextCodePoint(text, i);
       float adv = advance(cp, prev, size);

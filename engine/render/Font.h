@@ -49,6 +49,16 @@ public:
   // when `wrap` is set, between words that would pass the right edge.
   void layout(std::string_view text, Rect rect, float size, TextAnchor alignment, bool wrap, std::vector<PlacedGlyph>& out);
 
+  // Where wrapped text would stand in `rect` (the em box of its lines), origin top-left.
+  Rect inkRect(std::string_view text, Rect rect, float size, TextAnchor alignment);
+  // Wrapped at the box's width, its lines stay inside the box.
+  bool fits(std::string_view text, Rect rect, float size);
+  // The size to draw at: `size` when the text fits, else the largest of a few steps down to
+  // size * least that fits, else size * least. Text that would leave its box shrinks instead.
+  float fitSize(std::string_view text, Rect rect, float size, float least = kLeastShrink);
+  // How far text may shrink and still be read; below it the text is too long for its box.
+  static constexpr float kLeastShrink = 0.6f;
+
   // The atlas: one byte of coverage per texel. Rows [dirtyFrom, dirtyTo) changed since the
   // last clearDirty(); `generation` changes when the atlas was emptied to make room (every
   // glyph placed before then is stale).
@@ -60,6 +70,12 @@ public:
   Vector2 solidTexel() const { return solid_; }
 
 private:
+  struct LineSpan {
+    size_t from, to;
+    float width;
+  };
+  void breakLines(std::string_view text, float maxWidth, float size, bool wrap, std::vector<LineSpan>& lines);
+  std::vector<LineSpan> lineScratch_;
   struct Packed;
   struct Impl;
   const Packed* glyph(uint32_t codePoint, int bucket);

@@ -84,6 +84,7 @@ Renderer::Renderer(Engine& engine, std::unique_ptr<Window> window)
     return;
   }
   if (!buildShaders()) return;
+  if (std::string e; !particles_.build(e)) engine_.log().error("particles are not drawn: " + e);
   flushEarly_ = glIsSoftware();
   createTargets();
   std::string fontError;
@@ -447,6 +448,7 @@ int Renderer::drawPass(const Pass& pass, bool depthOnly) {
 void Renderer::render() {
   if (!enabled || !ok()) return;
   stats_ = {};
+  particlesDrawn_ = 0;
   UISystem& ui = UISystem::of(engine_);
   ui.setWindowSize(window_->size());
   Vector2 fb = framebufferSize();
@@ -528,6 +530,7 @@ void Renderer::render() {
   for (size_t i = 0; i < views.size(); ++i) {
     lit_.each([&](const ShaderProgram& p) { glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, viewProjections[i].data()); });
     scenePass(views[i], passes_[i + 2], width, height, env, shadowMatrix, shadowMap);
+    particlesDrawn_ += drawParticles(views[i], viewProjections[i], width, height, env);
   }
   uiPass(width, height);
   glBindVertexArray(0);
@@ -657,6 +660,19 @@ void Renderer::scenePass(const CameraView& v, const Pass& pass, int width, int h
   glActiveTexture(GL_TEXTURE0);
   stats_.sceneDrawCalls += drawPass(pass, false);
   glDisable(GL_SCISSOR_TEST);
+}
+
+int Renderer::drawParticles(const CameraView& v, const Matrix4x4& viewProjection, int width, int height, const Environment& env) {
+  int x = int(std::lround(v.viewport.x * float(width))), y = int(std::lround(v.viewport.y * float(height)));
+  int w = int(std::lround(v.viewport.width * float(width))), h = int(std::lround(v.viewport.height * float(height)));
+  x = std::clamp(x, 0, width);
+  y = std::clamp(y, 0, height);
+  w = std::clamp(w, 0, width - x);
+  h = std::clamp(h, 0, height - y);
+  if (w <= 0 || h <= 0) return 0;
+  glViewport(x, y, w, h);
+  ParticleLight light{env.lightColor, env.ambient, env.fog, env.fogColor, env.fogStart, env.fogEnd};
+  return particles_.draw(engine_, v, viewProjection, float(w) / float(h), light);
 }
 
 // ---- read back ------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "engine/render/CanvasDraw.h"
 #include "engine/render/CameraViews.h"
 #include "engine/render/Font.h"
+#include "engine/render/ParticleDrawer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Window.h"
 
@@ -69,6 +70,8 @@ public:
   bool saveScreenshot(const std::string& file, std::string& error) const;
 
   const RenderStats& stats() const { return stats_; }
+  // Particles drawn through the cameras last frame.
+  int particlesDrawn() const { return particlesDrawn_; }
   // What the canvases and GUI drew last frame.
   const UIMesh& uiMesh() const { return ui_; }
   Font& font() { return font_; }
@@ -143,6 +146,7 @@ private:
   void scenePass(const CameraView& view, const Pass& pass, int width, int height, const Environment& env, const Matrix4x4& shadowMatrix,
                  unsigned shadowMap);
   void uiPass(int width, int height);
+  int drawParticles(const CameraView& view, const Matrix4x4& viewProjection, int width, int height, const Environment& env);
   UIState uiState();
 
   Engine& engine_;
@@ -195,6 +199,8 @@ private:
   std::vector<float> staging_;
 
   RenderStats stats_;
+  ParticleDrawer particles_;
+  int particlesDrawn_ = 0;
   Font font_;
   CanvasDraw canvasDraw_;
   UIMesh ui_;

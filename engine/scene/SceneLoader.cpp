@@ -103,9 +103,12 @@ void SceneLoader::buildEntries(const Json& list, Transform* parent) {
       continue;
     }
     if (entry.is_object() && entry.contains("places")) {
-      LoadContext::Scope sp(ctx_, "places");
+      // Only a place's own fault is under "places"; the entry's other members keep their paths.
       const Json& places = entry["places"];
-      if (!places.is_array()) ctx_.fail("an array of places ([x, y, z], [x, y, z, yaw] or {\"position\": ...})", places);
+      if (!places.is_array()) {
+        LoadContext::Scope sp(ctx_, "places");
+        ctx_.fail("an array of places ([x, y, z], [x, y, z, yaw] or {\"position\": ...})", places);
+      }
       for (size_t p = 0; p < places.size(); ++p) {
         GameObject* go = buildObject(entry, parent, &places[p], p);
         if (!parent) roots_.push_back(go);
@@ -189,6 +192,7 @@ GameObject* SceneLoader::buildObject(const Json& j, Transform* parent, const Jso
   std::string baseName = go->name;
   applyMembers(go, j, fromPrefab);
   if (place) {
+    LoadContext::Scope sp(ctx_, "places");
     LoadContext::Scope s(ctx_, placeIndex);
     applyPlace(go, *place, placeIndex, baseName);
   }

@@ -28,6 +28,7 @@ Rect Canvas::screenRect(const Engine& engine) {
 
 // Only canvases that are showing take part in hit tests.
 void Canvas::OnEnable() {
+  shownFrame_ = engine().input().frameCount();
   if (UISystem* ui = engine().module<UISystem>()) ui->addCanvas(this);
 }
 

@@ -32,12 +32,15 @@ public:
 
   // Creation order, which is scene order for everything a scene file or a copy builds.
   uint64_t sceneOrder() const { return order_; }
+  // The input frame in which the canvas last came on screen.
+  uint64_t shownFrame() const { return shownFrame_; }
 
   void OnEnable() override;
   void OnDisable() override;
 
 private:
   uint64_t order_;
+  uint64_t shownFrame_ = 0;
 };
 
 }  // namespace sx

@@ -104,14 +104,17 @@ bool UISystem::pointerOverUI(Vector2 point) {
   return over;
 }
 
-Button* UISystem::topAt(Vector2 point, bool& over) {
+Button* UISystem::topAt(Vector2 point, bool& over, const Canvas** from) {
   const std::vector<Canvas*>& order = drawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const Canvas* c = *it;
     Verdict verdict = Verdict::Nothing;
     Button* hit = nullptr;
     probe(*c->gameObject(), canvasRect(), true, nullptr, point, verdict, hit, over);
-    if (verdict != Verdict::Nothing) return hit;  // a button, or null when blocked
+    if (verdict != Verdict::Nothing) {  // a button, or null when blocked
+      if (from) *from = c;
+      return hit;
+    }
   }
   return nullptr;
 }
@@ -160,7 +163,15 @@ bool UISystem::clickPath(std::string_view objectPath) {
 
 // ---- pointers -----------------------------------------------------------------------------
 
-void UISystem::pointerDown(Pointer& ptr, Vector2 p) { ptr.pressed = hitTest(p); }
+void UISystem::pointerDown(Pointer& ptr, Vector2 p) {
+  bool over = false;
+  const Canvas* on = nullptr;
+  Button* b = topAt(p, over, &on);
+  // Pointer presses are read after the frame's updates; one that began while a canvas was
+  // being put up went down on what was there before.
+  if (on && on->shownFrame() == engine_.input().frameCount()) b = nullptr;
+  ptr.pressed = b;
+}
 
 void UISystem::pointerUp(Pointer& ptr, Vector2 p) {
   Button* pressed = ptr.pressed.get();

@@ -81,7 +81,9 @@ public:
 
   // Pointer handling. Runs after the frame's updates, when every input source has written the
   // frame's events: a mouse button 0 press or a touch that began presses the button under
-  // it; releasing over that same button clicks it.
+  // it; releasing over that same button clicks it. A press that lands on a canvas that came on
+  // screen in the same frame began before the player could see it (an advertisement opening
+  // under a finger): it presses nothing, there or beneath.
   void render() override;
   void sceneUnloaded() override;
 
@@ -96,7 +98,7 @@ private:
   };
   enum class Verdict { Nothing, Pressable, Blocked };
 
-  Button* topAt(Vector2 point, bool& over);
+  Button* topAt(Vector2 point, bool& over, const Canvas** from = nullptr);
   void probe(const GameObject& go, Rect parentRect, bool isCanvasRoot, Button* owner, Vector2 p, Verdict& verdict,
              Button*& hit, bool& over) const;
   void pointerDown(Pointer& ptr, Vector2 p);

@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/GlobalConditionC.h"
 #include "game/combat/StatusC.h"
@@ -25,6 +27,7 @@ constexpr float kDashTime = 0.2f;
 constexpr float kFlinchTime = 0.2f;
 constexpr float kFlinchBack = 0.5f;    // units per second backward while flinching
 constexpr int kHurtLayer = 10;
+constexpr float kGroundGap = 0.01f;   // set down this far above the ground, as a controller keeps
 
 void play(AudioSource* src, const Asset<AudioClip>& clip) {
   if (!src || !clip) return;
@@ -135,7 +138,68 @@ void AIfriendC::turnTowards(Vector3 point) {
 }
 
 void AIfriendC::moveForward(float units) {
+  // Inside a wall the leash is carrying it through, the controller would push it back out on
+  // the side it came from.
+  if (passingThrough_) return;
   if (auto* cc = getComponent<CharacterController>()) cc->Move(transform()->forward() * units);
+}
+
+// Far from its master the ally goes straight at it, through anything: its transform is moved,
+// not its controller. Once inside something it goes on through even when the master has come
+// nearer meanwhile, and when it comes out it is set down on the ground below.
+void AIfriendC::carry(float dt) {
+  const bool far = (master->position() - transform()->position()).magnitude() > kLeashFar;
+  if (far || passingThrough_) {
+    turnTowards(master->position());
+    transform()->setPosition(transform()->position() + transform()->forward() * (speed * dt));
+    playRun();
+    carried_ = true;
+    passingThrough_ = insideSomething();
+    return;
+  }
+  if (carried_) {
+    carried_ = false;
+    standOnGround();
+  }
+}
+
+bool AIfriendC::insideSomething() {
+  auto* cc = getComponent<CharacterController>();
+  PhysicsWorld* world = engine().module<PhysicsWorld>();
+  if (!cc || !world) return false;
+  // The capsule's own spheres from a step above its feet up: the ground it stands on and a kerb
+  // do not count, a wall it is sunk into by any amount does.
+  const float r = cc->radius - 0.005f;
+  const float low = cc->center.y - cc->height * 0.5f + cc->radius, high = cc->center.y + cc->height * 0.5f - cc->radius;
+  const float from = std::min(low + cc->stepOffset, high);
+  const Transform* self = transform();
+  for (float y : {from, (from + high) * 0.5f, high}) {
+    world->overlapSphere(self->position() + Vector3{cc->center.x, y, cc->center.z}, r, {}, overlaps_);
+    for (Collider* c : overlaps_)
+      if (!c->transform()->isChildOf(self)) return true;
+  }
+  return false;
+}
+
+void AIfriendC::standOnGround() {
+  PhysicsWorld* world = engine().module<PhysicsWorld>();
+  if (!world) return;
+  const Transform* self = transform();
+  Vector3 at = self->position();
+  auto groundBelow = [&](float fromHeight) -> const RaycastHit* {
+    world->raycastAll({at.x, fromHeight, at.z}, Vector3::down(), kInfiniteDistance, {}, groundHits_);
+    for (const RaycastHit& h : groundHits_)
+      if (h.transform && !h.transform->isChildOf(self)) return &h;
+    return nullptr;
+  };
+  // From the middle of its body first; under a hill, from above the master's height.
+  const float body = [&] {
+    auto* cc = getComponent<CharacterController>();
+    return cc ? cc->center.y : 1.0f;
+  }();
+  const RaycastHit* ground = groundBelow(at.y + body);
+  if (!ground) ground = groundBelow(std::max(at.y, master->position().y) + kLeashFar);
+  if (ground) transform()->setPosition({at.x, ground->point.y + kGroundGap, at.z});
 }
 
 void AIfriendC::playClip(const std::string& clip, bool queued) {
@@ -185,11 +249,7 @@ void AIfriendC::Update() {
     if (auto* cc = getComponent<CharacterController>()) cc->SimpleMove(transform()->forward() * -kFlinchBack);
     return;
   }
-  if ((master->position() - transform()->position()).magnitude() > kLeashFar) {
-    turnTowards(master->position());
-    transform()->setPosition(transform()->position() + transform()->forward() * (speed * dt));
-    playRun();
-  }
+  carry(dt);
   if (e.input().getKeyDown(KeyCode::E) && !eatAnimation.empty()) {
     if (Mate) turnTowards(Mate->position());
     playClip(eatAnimation, false);

@@ -8,10 +8,12 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Template.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace sx {
 
 class Animator;
+class Collider;
 class QuestManager;
 class StatusC;
 
@@ -79,6 +81,15 @@ private:
   Routine Attack();
   Routine MeleeDash();
   Routine KnockBack();
+  // The leash: straight at the master through whatever is in the way.
+  void carry(float dt);
+  bool insideSomething();
+  void standOnGround();
+
+  bool carried_ = false;     // the leash moved it lately; it is set down on the ground after
+  bool passingThrough_ = false;  // inside an obstacle now: no controller move may push it back
+  std::vector<Collider*> overlaps_;
+  std::vector<RaycastHit> groundHits_;
 };
 
 }  // namespace sx

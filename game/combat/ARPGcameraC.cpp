@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Particles.h"
 #include "platform/CameraShake.h"
 
 namespace sx {
@@ -31,7 +32,9 @@ void ARPGcameraC::describe(Describe<ARPGcameraC>& d) {
       .SX_FIELD(lookAngle)
       .SX_FIELD(aim)
       .SX_FIELD(aimAngle)
-      .SX_FIELD(lockOn);
+      .SX_FIELD(lockOn)
+      .SX_FIELD(collisionRadius)
+      .SX_FIELD(returnSpeed);
 }
 
 void ARPGcameraC::validate(const ARPGcameraC& c, LoadContext& ctx) {
@@ -43,10 +46,17 @@ void ARPGcameraC::validate(const ARPGcameraC& c, LoadContext& ctx) {
     LoadContext::Scope s(ctx, "yMaxLimit");
     ctx.failMessage("must not be below yMinLimit");
   }
+  if (!(c.collisionRadius >= 0 && c.collisionRadius <= 10)) {
+    LoadContext::Scope s(ctx, "collisionRadius");
+    ctx.failMessage("must be from 0 to 10");
+  }
+  if (!(c.returnSpeed > 0 && c.returnSpeed <= 1000)) {
+    LoadContext::Scope s(ctx, "returnSpeed");
+    ctx.failMessage("must be above 0 and at most 1000");
+  }
 }
 
 void ARPGcameraC::Start() {
-  hits_.reserve(64);  // what lies between the creature and the camera in a crowded street
   if (!target)
     if (GameObject* player = engine().findWithTag("Player")) target = player->transform();
   Vector3 e = transform()->eulerAngles();
@@ -96,27 +106,15 @@ void ARPGcameraC::LateUpdate() {
   }
 
   Vector3 look = t->position() + Vector3{0, targetHeight, 0};
+  // Dust and smoke between the camera and the creature thin out over it.
+  ParticleField::of(engine()).keepClear(t->position() + Vector3{0, targetHeight * 0.5f, 0}, std::max(1.0f, targetHeight * 0.5f));
   Vector3 back = rotation * Vector3::forward();
-  Vector3 placed = look - back * distance;
-  cam->setPosition(placed);
-
-  // Only walls pull the camera in; the nearest wall on the line wins.
+  // In front of the first obstacle at once; back out gently, along a line that is clear.
+  float wanted = distance;
   hit = {};
-  if (auto* physics = engine().module<PhysicsWorld>()) {
-    Vector3 line = placed - look;
-    float length = line.magnitude();
-    if (length > 1e-4f) {
-      physics->raycastAll(look, line, length, {}, hits_);
-      for (const RaycastHit& h : hits_) {
-        if (!h.gameObject || !h.gameObject->compareTag("Wall")) continue;
-        hit = h;
-        // Short of the wall; a wall closer than that puts the camera on the look point.
-        float d = std::max(0.0f, Vector3::Distance(look, h.point) - 0.28f);
-        cam->setPosition(look - back * d);
-        break;
-      }
-    }
-  }
+  if (auto* physics = engine().module<PhysicsWorld>(); physics && distance > 1e-4f)
+    wanted = obstacles_.clearDistance(*physics, look, -back, distance, collisionRadius, &hit);
+  cam->setPosition(look - back * CameraObstacles::ease(current_, wanted, dt, returnSpeed));
 }
 
 }  // namespace sx

@@ -1,12 +1,13 @@
 #pragma once
 // The third-person camera that follows the creature and steers it: the stick's side axis and
 // the look axes turn a yaw, and whenever the player gives input the creature's body is turned
-// to it. The camera swings behind the body smoothly, keeps the aim attacks use, and pulls in
-// when a "Wall" stands between the creature and the camera. Angles are degrees.
-#include <vector>
-
+// to it. The camera swings behind the body smoothly, keeps the aim attacks use, and never enters
+// what stands: it is pulled in front of the first obstacle between the look point and its place
+// (a sphere swept along the line; a "Wall" is one such obstacle) and eases back out when the
+// way is clear. Angles are degrees.
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "game/combat/CameraObstacles.h"
 
 namespace sx {
 
@@ -30,7 +31,10 @@ public:
   Quaternion aim;
   float aimAngle = 8;  // the aim is this much above the pitch
   bool lockOn = false;  // turn the body even without input
-  RaycastHit hit;       // last wall test
+  RaycastHit hit;       // the obstacle that pulled the camera in this frame
+  // The swept sphere: wider than the near plane's corners, so no wall is cut open on screen.
+  float collisionRadius = 0.28f;
+  float returnSpeed = 4;  // share of the way back out closed per second once clear
 
   static void describe(Describe<ARPGcameraC>& d);
   static void validate(const ARPGcameraC& c, LoadContext& ctx);
@@ -38,8 +42,12 @@ public:
   void Start() override;
   void LateUpdate() override;
 
+  // Distance from the look point the camera stands at now (pulled in or easing out).
+  float currentDistance() const { return current_; }
+
 private:
-  std::vector<RaycastHit> hits_;
+  CameraObstacles obstacles_;
+  float current_ = -1;  // below 0: not placed yet
 };
 
 }  // namespace sx

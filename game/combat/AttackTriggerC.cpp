@@ -224,7 +224,17 @@ void AttackTriggerC::aim() {
   Camera* cam = Maincam ? Maincam->gameObject()->getComponentInChildren<Camera>() : nullptr;
   PhysicsWorld* world = engine().module<PhysicsWorld>();
   if (!cam || !world || !attackPoint) return;
-  std::optional<RaycastHit> hit = world->raycast(cam->viewportPointToRay({0.5f, 0.5f}));
+  // The camera looks over the creature's back: its own body and its pup's are not what it aims at.
+  Ray ray = cam->viewportPointToRay({0.5f, 0.5f});
+  size_t n = world->raycastAll(ray.origin, ray.direction, kInfiniteDistance, {}, std::span<RaycastHit>(aimHits_));
+  const Transform* self = transform();
+  const Transform* pup = pet ? pet->transform() : nullptr;
+  const RaycastHit* hit = nullptr;
+  for (size_t i = 0; i < n && !hit; ++i) {
+    const Transform* t = aimHits_[i].transform;
+    if (t && (t->isChildOf(self) || (pup && t->isChildOf(pup)))) continue;
+    hit = &aimHits_[i];
+  }
   if (!hit) {
     faceAim();
     return;
@@ -499,17 +509,10 @@ void AttackTriggerC::UpdateAttacksLeft() {
 void AttackTriggerC::OnGUI() {
   const float W = Camera::kScreenWidth, H = Camera::kScreenHeight;
   DrawList& gui = engine().gui();
-  if (aimingType == AimType::Normal) {
-    if (!aimIcon.empty()) gui.drawTexture({W / 2 - 16, H / 2 - 90, float(aimIconSize), float(aimIconSize)}, aimIcon);
-  } else if (!aimIcon.empty()) {
-    gui.drawTexture({W / 2 - 20, H / 2 - 20, 40, 40}, aimIcon);
-  }
-  const float s = float(skillIconSize);
-  auto shows = [&](int i) { return validSkill(i) && skill[size_t(i)].skillPrefab && !skill[size_t(i)].icon.empty(); };
-  if (shows(skillEquip)) gui.drawTexture({W - s - 28, H - s - 20, s, s}, skill[size_t(skillEquip)].icon);
-  const Vector2 small[3] = {{W - s - 50, H - s - 50}, {W - s - 10, H - s - 60}, {W - s + 30, H - s - 50}};
-  for (int i = 0; i < 3; ++i)
-    if (shows(i)) gui.drawTexture({small[i].x, small[i].y, s / 2, s / 2}, skill[size_t(i)].icon);
+  // The crosshair belongs to the crosshair aim, and only while the creature is steered: never
+  // over a panel or an advertisement. The skills have their own buttons on the level's canvas.
+  bool steered = !QuestManager::of(engine()) || QuestManager::playing(engine());
+  if (aimingType == AimType::Raycast && !aimIcon.empty() && steered) gui.drawTexture({W / 2 - 20, H / 2 - 20, 40, 40}, aimIcon);
   StatusC* st = status();
   if (!st) return;
   const std::pair<bool, const std::string*> buffs[] = {

@@ -4,10 +4,12 @@
 // once for a watched video). It also makes the camera rig, tags the creature "Player" and draws
 // the crosshair, skill and buff icons.
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/core/Template.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "game/combat/CombatRecords.h"
 
 namespace sx {
@@ -110,6 +112,7 @@ private:
 
   int videoToken_ = 0;
   float refill_ = 1;  // the fire-ball fill when the scene has no button for it
+  std::array<RaycastHit, 16> aimHits_{};  // the aim ray's nearest hits, kept between frames
 };
 
 }  // namespace sx

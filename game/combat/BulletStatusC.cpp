@@ -120,11 +120,17 @@ void BulletStatusC::spawnFacing(const Template& effect, Vector3 at, bool ownRota
 
 void BulletStatusC::OnTriggerEnter(Collider& other) {
   GameObject& target = *other.gameObject();
+  // A character touched through a second collider (the creature's capsule and its trigger
+  // shell) was struck by the first touch already.
+  GameObject& who = StruckSet::owner(target);
+  if (struck_.struck(who)) return;
   const bool byPlayer = shooterTag == "Player";
+  bool acted = false;
 
   if (byPlayer && target.getComponent<Rigidbody>()) {
     hitWorld(target);
     engine().destroy(gameObject());
+    acted = true;
   }
 
   if (byPlayer && AttackType == AtkType::Magic && BurnEffect && target.isStatic) {
@@ -132,10 +138,13 @@ void BulletStatusC::OnTriggerEnter(Collider& other) {
     if (Quest) Quest->currentScore += engine().random().range(2, 10);
     gameObject()->pathInto(logPath_);
     engine().log().info("1", logPath_);
+    acted = true;
   }
 
-  if (byPlayer && target.compareTag("Enemy")) hitEnemy(target);
-  else if (shooterTag == "Enemy" && (target.compareTag("Player") || target.compareTag("Ally"))) hitPlayerSide(target);
+  if (byPlayer && target.compareTag("Enemy")) acted = hitEnemy(target) || acted;
+  else if (shooterTag == "Enemy" && (target.compareTag("Player") || target.compareTag("Ally")))
+    acted = hitPlayerSide(target) || acted;
+  if (acted) struck_.strike(who);
 }
 
 void BulletStatusC::hitWorld(GameObject& target) {
@@ -197,9 +206,9 @@ void BulletStatusC::hitWorld(GameObject& target) {
   }
 }
 
-void BulletStatusC::hitEnemy(GameObject& target) {
+bool BulletStatusC::hitEnemy(GameObject& target) {
   StatusC* status = target.getComponent<StatusC>();
-  if (!status) return;  // nothing to hurt: the volume flies on
+  if (!status) return false;  // nothing to hurt: the volume flies on
   if (Popup) engine().instantiatePooled(*Popup, target.transform()->position(), transform()->rotation());
   popDamage = AttackType == AtkType::Physic ? status->OnDamage(totalDamage, int(element))
                                             : status->OnMagicDamage(totalDamage, int(element));
@@ -225,14 +234,15 @@ void BulletStatusC::hitEnemy(GameObject& target) {
   if (flinch) target.sendMessage("Flinch", Value(towards(target)));
   drain();
   if (!penetrate) engine().destroy(gameObject());
+  return true;
 }
 
-void BulletStatusC::hitPlayerSide(GameObject& target) {
+bool BulletStatusC::hitPlayerSide(GameObject& target) {
   StatusC* status = target.getComponent<StatusC>();
-  if (!status) return;
+  if (!status) return false;
   Component* ally = byname::component(target, "AIfriendC");
   const bool isAlly = target.compareTag("Ally");
-  if (isAlly && !ally) return;  // an ally is only hurt through its AI
+  if (isAlly && !ally) return false;  // an ally is only hurt through its AI
 
   popDamage = AttackType == AtkType::Physic ? status->OnDamage(totalDamage, int(element))
                                             : status->OnMagicDamage(totalDamage, int(element));
@@ -254,6 +264,7 @@ void BulletStatusC::hitPlayerSide(GameObject& target) {
   drain();
   CameraShake::shakeOnce(engine(), kShakeMagnitude, kShakeRoughness, kShakeFadeIn, kShakeFadeOut);
   if (!penetrate) engine().destroy(gameObject());
+  return true;
 }
 
 int drainHeal(const std::string& popDamage, int percent) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Template.h"
 #include "game/combat/StatusRecords.h"
+#include "game/combat/StruckSet.h"
 
 namespace sx {
 
@@ -44,16 +45,21 @@ public:
   // Arms the volume: side, attacker and the damage roll.
   void Setting(int atk, int matk, std::string tag, GameObject* shooterObject);
 
+  void OnReuse() override { struck_.clear(); }
   void Start() override;
   void OnTriggerEnter(Collider& other) override;
 
+  // What this volume has struck so far: each character (or prop, vehicle, building) once.
+  const StruckSet& struck() const { return struck_; }
+
 private:
+  StruckSet struck_;
   std::string logPath_;  // kept between hits, so a pooled volume's log line reuses its storage
   std::vector<Component*> flinchScratch_;  // the same for the components a hit flinches
   Value soundArg_;                          // and for the name a hit sounds
   void hitWorld(GameObject& target);
-  void hitEnemy(GameObject& target);
-  void hitPlayerSide(GameObject& target);
+  bool hitEnemy(GameObject& target);
+  bool hitPlayerSide(GameObject& target);
   void drain();
   void sound(const GameObject& target);
   void shakeQuestCamera();

@@ -123,7 +123,12 @@ float CharacterMotorC::tooSteepCos() const {
   return std::cos(limit * Mathf::Deg2Rad);
 }
 
-bool CharacterMotorC::TooSteep() const { return groundNormal.y <= tooSteepCos(); }
+// The controller's own measure, so that ground right at the slope limit is not walked by the
+// controller and slid on by the motor in turns, from one step to the next.
+bool CharacterMotorC::TooSteep() const {
+  if (controller) return !controller->walkable(groundNormal);
+  return groundNormal.y <= tooSteepCos();
+}
 
 bool CharacterMotorC::IsSliding() const { return grounded && sliding.enabled && TooSteep(); }
 
@@ -312,6 +317,7 @@ void CharacterMotorC::step(float dt) {
 
   Vector3 lastPosition = tr->position();
   Vector3 offset = velocity * dt;
+  const bool slid = IsSliding();
   // Keeps the character on descending ground and steps.
   float pushDown = std::max(controller->stepOffset, Vector3{offset.x, 0, offset.z}.magnitude());
   if (grounded) offset -= Vector3::up() * pushDown;
@@ -319,6 +325,16 @@ void CharacterMotorC::step(float dt) {
   p.hitPlatform = nullptr;
   groundNormal = {};
   movement.collisionFlags = controller->Move(offset);
+  if (slid) {
+    // On ground too steep to stand on, the controller turns the push toward the ground into
+    // more sliding down the fall line; the slide goes no further down it than the motor's own
+    // velocity takes it. The way back runs along the slope, so the feet stay on it.
+    Vector3 n = lastGroundNormal.normalized();
+    Vector3 fall = (Vector3::down() - n * Vector3::Dot(Vector3::down(), n)).normalized();
+    Vector3 moved = tr->position() - lastPosition;
+    float extra = Vector3::Dot(moved - velocity * dt, fall);
+    if (extra > 0 && fall.isFinite()) tr->setPosition(tr->position() - fall * extra);
+  }
   readHits();
   movement.lastHitPoint = movement.hitPoint;
   lastGroundNormal = groundNormal;

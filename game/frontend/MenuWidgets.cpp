@@ -10,10 +10,17 @@ SX_COMPONENT(GridLayout);
 SX_COMPONENT(CoinBalance);
 
 void GridLayout::arrange() {
-  int i = 0;
+  int i = 0, index = -1;
   for (Transform* child : transform()->children()) {
     auto* rt = child->gameObject()->getComponent<RectTransform>();
-    if (!rt || !child->gameObject()->activeSelf()) continue;
+    if (!rt) continue;
+    ++index;
+    if (count > 0) {
+      // A page: the children of it show, the others wait hidden.
+      bool onPage = index >= first && index < first + count;
+      if (child->gameObject()->activeSelf() != onPage) child->gameObject()->setActive(onPage);
+    }
+    if (!child->gameObject()->activeSelf()) continue;
     int col = columns > 0 ? i % columns : i;
     int row = columns > 0 ? i / columns : 0;
     rt->anchorMin = rt->anchorMax = {0, 1};

@@ -20,9 +20,11 @@ public:
   int columns = 5;             // 0 or less: one row
   Vector2 padding{0, 0};       // from the top-left corner
   float rowShift = 0;          // added to x of every cell (a second row of a zigzag)
+  int first = 0;               // with count > 0, only children first to first + count - 1 show
+  int count = 0;               // (a page); 0: every child
 
   static void describe(Describe<GridLayout>& d) {
-    d.SX_FIELD(cellSize).SX_FIELD(spacing).SX_FIELD(columns).SX_FIELD(padding).SX_FIELD(rowShift);
+    d.SX_FIELD(cellSize).SX_FIELD(spacing).SX_FIELD(columns).SX_FIELD(padding).SX_FIELD(rowShift).SX_FIELD(first).SX_FIELD(count);
   }
 
   void LateUpdate() override { arrange(); }

@@ -43,6 +43,13 @@ void inappurchase::describe(Describe<inappurchase>& d) {
 }
 
 namespace {
+constexpr int kVideoCoins = 1000;  // paid for a watched video
+
+// The shown balance moves as the store's does: at the ends of the int range it stays there.
+int addSaturated(int balance, int64_t amount) {
+  return int(std::clamp<int64_t>(int64_t(balance) + amount, INT_MIN, INT_MAX));
+}
+
 void show(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->setActive(on);
 }
@@ -161,7 +168,7 @@ void inappurchase::buy() {
   show(buyy, false);
   show(BuyPnl, false);
   pref::setOwned(engine().prefs(), l.playerTexture[size_t(textureNo)].name);
-  scorecount -= price;
+  scorecount = addSaturated(scorecount, -int64_t(price));
   store::increaseFunds(engine(), store::Coins, -price);
 }
 
@@ -184,8 +191,8 @@ void inappurchase::ifVideoWatched() {
   show(buyy, true);
   show(playbtn, false);
   show(watchVideoPanel, false);
-  scorecount += 1000;
-  store::increaseFunds(engine(), store::Coins, 1000);
+  scorecount = addSaturated(scorecount, kVideoCoins);
+  store::increaseFunds(engine(), store::Coins, kVideoCoins);
 }
 
 void inappurchase::ifVideoNotWatched() {

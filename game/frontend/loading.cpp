@@ -14,7 +14,9 @@ std::string loading::levelScene() const {
   Engine& e = engine();
   const auto& list = e.buildList();
   std::string stored = pref::get(e.prefs(), pref::sceneIndex);
-  if (std::find(list.begin(), list.end(), stored) != list.end()) return stored;
+  // A saved name of another scene of the build (the loading screen itself) would open it for
+  // ever: only a level scene is opened.
+  if (pref::isLevelScene(stored) && std::find(list.begin(), list.end(), stored) != list.end()) return stored;
   return fallbackScene;
 }
 
@@ -24,10 +26,14 @@ Routine loading::openLevel() {
   co_await seconds(1);
   std::string scene = levelScene();
   std::string stored = pref::get(engine().prefs(), pref::sceneIndex);
-  if (scene != stored)
-    engine().log().warning((stored.empty() ? std::string("no level set chosen") : "\"sceneIndex\" names no scene of the build: \"" + stored + "\"") +
-                               "; opening \"" + scene + "\"",
-                           gameObject()->path());
+  if (scene != stored) {
+    const auto& list = engine().buildList();
+    std::string why = stored.empty() ? std::string("no level set chosen")
+                      : std::find(list.begin(), list.end(), stored) == list.end()
+                          ? "\"sceneIndex\" names no scene of the build: \"" + stored + "\""
+                          : "\"sceneIndex\" names a scene that is no level: \"" + stored + "\"";
+    engine().log().warning(why + "; opening \"" + scene + "\"", gameObject()->path());
+  }
   engine().loadScene(scene);
 }
 

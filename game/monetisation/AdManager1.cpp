@@ -47,14 +47,10 @@ Routine AdManager1::CheckLocation() {
     GetjsonText = result.body;
     log.info("下载成功！！" + GetjsonText);
     std::string why;
-    std::optional<JsonData> reply = readLocationReply(GetjsonText, why);
-    if (!reply) {
-      log.info("加载失败" + why);
-      ShieldAddress = true;  // unreadable is a failed lookup
-    } else {
-      log.info("当前城市" + reply->data.city);
-      ShieldAddress = shieldFor(*reply, PinBiAddress, ShieldAddress);
-    }
+    std::optional<JsonData> reply;
+    ShieldAddress = shieldAfterReply(GetjsonText, PinBiAddress, ShieldAddress, reply, why);
+    if (!reply) log.info("加载失败" + why);  // unreadable is a failed lookup: stays suppressed
+    else log.info("当前城市" + reply->data.city);
   }
   log.info(std::string("当前是否白包") + (ShieldAddress ? "True" : "False"));
 }

@@ -46,14 +46,10 @@ Routine AndroidTool::CheckLocation() {
     GetjsonText = result.body;
     log.info("下载成功！！" + GetjsonText);
     std::string why;
-    if (std::optional<JsonData> reply = readLocationReply(GetjsonText, why)) {
-      log.info("当前城市" + reply->data.city);
-      ShieldAddress = shieldFor(*reply, PinBiAddress, ShieldAddress);
-    } else {
-      // An unreadable reply is a failed lookup: stay suppressed.
-      log.error("location reply: " + why, gameObject()->logPath());
-      ShieldAddress = true;
-    }
+    std::optional<JsonData> reply;
+    ShieldAddress = shieldAfterReply(GetjsonText, PinBiAddress, ShieldAddress, reply, why);
+    if (reply) log.info("当前城市" + reply->data.city);
+    else log.error("location reply: " + why, gameObject()->logPath());  // a failed lookup: stays suppressed
   }
   log.info(std::string("当前是否白包") + (ShieldAddress ? "True" : "False"));
 }

@@ -47,6 +47,12 @@ std::optional<JsonData> readLocationReply(std::string_view text, std::string& er
   return reply;
 }
 
+bool shieldAfterReply(std::string_view body, const std::vector<std::string>& places, bool flag,
+                      std::optional<JsonData>& reply, std::string& why) {
+  reply = readLocationReply(body, why);
+  return reply ? shieldFor(*reply, places, flag) : true;
+}
+
 std::vector<std::string> pinBiAddress() { return {kPinBiAddress.begin(), kPinBiAddress.end()}; }
 
 bool shieldFor(const JsonData& reply, const std::vector<std::string>& places, bool flag) {

@@ -33,6 +33,11 @@ std::optional<JsonData> readLocationReply(std::string_view text, std::string& er
 // The suppression flag after a reply, starting from `flag`: Guangdong keeps it as it was, a
 // listed city sets it, anything else clears it.
 bool shieldFor(const JsonData& reply, const std::vector<std::string>& places, bool flag);
+// The whole decision over one reply body, as the bridge and AdManager1 make it: a reply that
+// cannot be read is a failed lookup and keeps advertising suppressed (true); a readable one
+// decides as shieldFor. `reply` holds what was read, `why` the reason it could not be.
+bool shieldAfterReply(std::string_view body, const std::vector<std::string>& places, bool flag,
+                      std::optional<JsonData>& reply, std::string& why);
 // The list above as a component field holds it.
 std::vector<std::string> pinBiAddress();
 

@@ -34,6 +34,13 @@ inline constexpr IntKey setTexture{"setTexture", 0, 0, kMaxShopItem};         //
 inline constexpr IntKey jungleLock{"jungleLock", 0};      // 1: jungle set unlocked
 inline constexpr IntKey currentQuest{"currentQuest", 0};  // stored quest index
 inline constexpr StringKey sceneIndex{"sceneIndex", ""};  // level scene to open
+// The scenes "sceneIndex" may name: the level scenes of the two level sets.
+inline constexpr const char* kLevelScenes[] = {"STOMRAX", "jungle"};
+inline bool isLevelScene(std::string_view scene) {
+  for (const char* s : kLevelScenes)
+    if (scene == s) return true;
+  return false;
+}
 inline constexpr StringKey LevelRecord{"LevelData", ""};  // the level progress record as JSON
 
 // Combat.

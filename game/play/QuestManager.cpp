@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -20,6 +21,7 @@
 #include "game/monetisation/RemoveAdsScript.h"
 #include "game/play/LevelManger.h"
 #include "game/play/PrefKeys.h"
+#include "platform/AdMediation.h"
 #include "platform/AdMediation.h"
 
 namespace sx {
@@ -157,6 +159,16 @@ QuestManager* QuestManager::of(Engine& engine) {
   return engine.findObjectOfType<QuestManager>();
 }
 
+bool QuestManager::playing(Engine& engine) {
+  QuestManager* q = of(engine);
+  if (!q || !q->GameBtns || !q->GameBtns->activeInHierarchy() || engine.time().timeScale() <= 0) return false;
+  if (AdOverlay* ads = engine.module<AdOverlay>(); ads && ads->showing() != AdOverlay::Kind::None) return false;
+  for (const Ref<GameObject>& panel : {q->InstructionPanel, q->SuccessPanel, q->QuestEndPanel, q->IAPCanvas, q->pausePanel,
+                                       q->RevivePanel, q->FailurePanel})
+    if (panel && panel->activeInHierarchy()) return false;
+  return true;
+}
+
 void QuestManager::Start() {
   ins = this;
   checkQuestLists();
@@ -217,6 +229,7 @@ void QuestManager::OnEnable() {
 void QuestManager::placeOrbitCamera() {
   obj = engine().findWithTag("LookAt");
   if (OtherCam && Player) OtherCam->transform()->setPosition(Player->transform()->position() + Vector3(0, 5, 10));
+  orbitPlaced_ = false;
 }
 
 Routine QuestManager::loadQuest() {
@@ -300,8 +313,23 @@ void QuestManager::Update() {
     if (obj) {
       Vector3 target = obj->transform()->position();
       Transform* cam = OtherCam->transform();
+      if (!orbitPlaced_) {
+        orbitAt_ = cam->position();
+        orbitPlaced_ = true;
+        orbitDistance_ = -1;
+      }
+      float dt = engine().time().deltaTime();
+      cam->setPosition(orbitAt_);
       cam->lookAt(target);
-      cam->rotateAround(target, Vector3::up(), 15.0f * engine().time().deltaTime());
+      cam->rotateAround(target, Vector3::up(), 15.0f * dt);
+      orbitAt_ = cam->position();
+      Vector3 line = orbitAt_ - target;
+      float length = line.magnitude();
+      if (auto* physics = engine().module<PhysicsWorld>(); physics && length > 1e-4f) {
+        Vector3 out = line / length;
+        float clear = orbitObstacles_.clearDistance(*physics, target, out, length, 0.28f);
+        cam->setPosition(target + out * CameraObstacles::ease(orbitDistance_, clear, dt, 4));
+      }
     } else {
       show(MainCam, true);
       show(OtherCam, false);

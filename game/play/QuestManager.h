@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "game/combat/CameraObstacles.h"
 
 namespace sx {
 
@@ -66,6 +67,9 @@ public:
   // otherwise the first found. Spawned volumes and characters ask on every start, so the usual
   // answer costs no walk over the scene.
   static QuestManager* of(Engine& engine);
+  // The player steers the creature: the level's buttons are up, the game runs, and no panel,
+  // shop or advertisement covers it. The on-screen stick and the crosshair show only then.
+  static bool playing(Engine& engine);
 
   static void describe(Describe<QuestManager>& d);
 
@@ -104,6 +108,11 @@ public:
 
 private:
   std::vector<GameObject*> enemiesScratch_;  // TagPlayer's list, kept between quests
+  // The orbit camera circles on `orbitAt_` and stands in front of what is in the way.
+  CameraObstacles orbitObstacles_;
+  Vector3 orbitAt_;
+  bool orbitPlaced_ = false;
+  float orbitDistance_ = -1;
   // Logs each per-quest list shorter than Quest.
   void checkQuestLists();
   // Every goal of the quest is set; a quest without them never completes.

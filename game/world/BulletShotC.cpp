@@ -51,8 +51,11 @@ void BulletShotC::Update() {
 void BulletShotC::OnTriggerEnter(Collider& other) {
   GameObject& target = *other.gameObject();
   if (!target.compareTag("Enemy") || gameObject()->destroyQueued()) return;
+  if (!struck_.strike(StruckSet::owner(target))) return;  // the same enemy through another collider
   if (hitEffect) engine().instantiatePooled(*hitEffect, target.transform()->position(), target.transform()->rotation());
-  engine().destroy(gameObject());
+  // A piercing shot (the energy ball) is meant to go through the row; the others stop here.
+  auto* volume = getComponent<BulletStatusC>();
+  if (!volume || !volume->penetrate) engine().destroy(gameObject());
 }
 
 void BulletSetParentC::Start() {

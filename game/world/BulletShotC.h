@@ -3,10 +3,12 @@
 // what a touch does; these only fly, stick to the shooter and go.
 //
 // BulletShotC: flies straight at Speed (units per second) along relativeDirection turned by its
-// own rotation, for `duration` seconds; the first "Enemy" it enters stops it.
+// own rotation, for `duration` seconds; the first "Enemy" it enters stops it, unless its hit
+// volume penetrates: then it flies on through every enemy, showing its effect on each once.
 // BulletSetParentC: rides with its shooter for `duration` seconds (a bite, a swipe); a "Wall"
 // stops it unless it penetrates.
 #include "engine/core/Template.h"
+#include "game/combat/StruckSet.h"
 
 namespace sx {
 
@@ -24,9 +26,13 @@ public:
   // A content file with a negative or endless lifetime, or no finite speed, stops at load.
   static void validate(const BulletShotC& c, LoadContext& ctx);
 
+  void OnReuse() override { struck_.clear(); }
   void Start() override;
   void Update() override;
   void OnTriggerEnter(Collider& other) override;
+
+private:
+  StruckSet struck_;  // enemies it has shown its effect on
 };
 
 class BulletSetParentC : public Behaviour {

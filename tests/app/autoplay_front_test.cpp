@@ -179,5 +179,51 @@ TEST(AutoplayFront, APurchaseIsRefused) {
   EXPECT_FALSE(store::isPurchased(e, store::NoAds));
 }
 
+// Once every city level is won, the road goes home from the city's selection and on to the
+// shop's JUNGLE, where the city's levels won in this sitting do not hide the jungle's.
+TEST(AutoplayFront, AWonCityLeadsHomeAndOnToTheJungle) {
+  EngineConfig config;
+  config.content = STOMRAX_SOURCE_CONTENT;
+  Engine e(config);
+  UISystem::of(e);
+  Hands hands;
+  FrontScreens front;
+  std::vector<std::string> presses;
+  e.addInputSource([&](Engine& en) {
+    Sight sight(en, nullptr);
+    front.act(sight, hands);
+    if (!front.pressed().empty()) presses.push_back(front.pressed());
+    hands.apply(en);
+  });
+  auto button = [](const char* label) {
+    return nlohmann::json{{"prefab", "UI/Button"}, {"name", label}, {"set", {{"Label/Text.text", label}}}};
+  };
+  auto shop = [&] {
+    return nlohmann::json{{"objects", {{{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", {button("CITY"), button("JUNGLE")}}}}}};
+  };
+  auto selection = [&](std::vector<LevelButton> levels) {
+    nlohmann::json doc = levelScreen(levels);
+    doc["objects"][0]["children"].push_back(button("HOME"));
+    return doc;
+  };
+  // Shows a screen until the player has pressed `count` buttons in all.
+  auto show = [&](const nlohmann::json& doc, size_t count) {
+    e.loadObjects(doc, "screen.json");
+    for (int i = 0; i < 300 && presses.size() < count; ++i) e.step(kFrame);
+    if (GameObject* canvas = e.find("Canvas")) e.destroy(canvas);
+    for (int i = 0; i < 40; ++i) e.step(kFrame);  // the next screen is a moment away
+  };
+  show(shop(), 1);
+  show(selection({{"1", true, 0}, {"2", false, 0}}), 2);
+  front.levelWon();  // its Next was pressed
+  // Back in the city's selection: level 1 won in this sitting, drawn without its stars yet.
+  show(selection({{"1", true, 0}, {"2", true, 3}}), 3);
+  show(shop(), 4);
+  show(selection({{"1", true, 0}, {"2", false, 0}}), 5);
+  const std::vector<std::string> road = {"CITY", "level 1", "HOME", "JUNGLE", "level 1"};
+  EXPECT_EQ(presses, road);
+  EXPECT_EQ(front.set(), "JUNGLE");
+}
+
 }  // namespace
 }  // namespace sx

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +49,9 @@ TEST_F(Cli, MistakesOnTheCommandLineShowUsageAndFail) {
       {"--frames 3 --seconds 1", "cannot be used together"},
       {"--dt 0", "--dt needs seconds per frame"},
       {"--set moon", "--set needs city or jungle"},
+      {"--size 1280", "--size needs WIDTHxHEIGHT"},
+      {"--size 100x100", "--size needs WIDTHxHEIGHT"},
+      {"--size 1280x720x3", "--size needs WIDTHxHEIGHT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -80,17 +85,54 @@ TEST_F(Cli, ScriptedClicksCallBoundOperationsAndTheSavedStateOutlivesTheProcess)
   std::string first = write("first.jsonl",
                             "{\"at\": 0.1, \"click\": \"Canvas/Press\"}\n{\"at\": 0.2, \"tap\": [640, 360]}\n"
                             "{\"at\": 0.3, \"quit\": true}\n");
-  Outcome r = stomrax(base() + " --frames 100 --script " + first);
+  Outcome r = stomrax(base() + " --verbose --frames 100 --script " + first);
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("Presses = 4"), std::string::npos) << r.output;
   std::string second = write("second.jsonl", "{\"at\": 0.1, \"click\": \"Canvas/Press\"}\n");
-  r = stomrax(base() + " --frames 20 --script " + second + " --dump " + (dir / "dump.json").string());
+  r = stomrax(base() + " --verbose --frames 20 --script " + second + " --dump " + (dir / "dump.json").string());
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("Presses = 6"), std::string::npos) << r.output;
   auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
   EXPECT_EQ(dump["scene"], "Good");
   EXPECT_EQ(dump["objects"][0]["path"], "Counter");
   EXPECT_EQ(dump["objects"][0]["components"][0]["key"], "Presses");
+}
+
+// Standard error carries what needs a look; every line goes to --log, and --verbose shows them all.
+TEST_F(Cli, InfoLinesGoToTheLogFileOrShowWithVerbose) {
+  std::string script = write("press.jsonl", "{\"at\": 0.1, \"click\": \"Canvas/Press\"}\n{\"at\": 0.2, \"click\": \"Canvas/Nothing\"}\n");
+  const std::string info = "Presses = ", warning = "cannot click \"Canvas/Nothing\"";
+  Outcome quiet = stomrax(base() + " --frames 30 --script " + script);
+  ASSERT_EQ(quiet.code, 0) << quiet.output;
+  EXPECT_EQ(quiet.output.find(info), std::string::npos) << quiet.output;
+  EXPECT_NE(quiet.output.find(warning), std::string::npos) << quiet.output;
+  Outcome verbose = stomrax(base() + " --verbose --frames 30 --script " + script);
+  EXPECT_NE(verbose.output.find("[info] " + info), std::string::npos) << verbose.output;
+  fs::path log = dir / "run.log";
+  Outcome logged = stomrax(base() + " --frames 30 --log " + log.string() + " --script " + script);
+  EXPECT_EQ(logged.output.find(info), std::string::npos) << logged.output;
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[info] " + info), std::string::npos) << text;
+  EXPECT_NE(text.find(warning), std::string::npos) << text;
+}
+
+// The picture is of the size asked for, headless, with the canvas laid out for its shape.
+TEST_F(Cli, SizeSetsThePictureSize) {
+  for (auto [w, h] : {std::pair{2400, 1080}, std::pair{2048, 1536}}) {
+    std::string size = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(size);
+    fs::path png = dir / (size + ".png");
+    // Mesa's driver is unloaded at exit and its allocations read as leaks under the sanitizers.
+    Outcome r = sx::test::runStomrax(base() + " --size " + size + " --screenshot " + png.string() + "@3", "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::ifstream in(png, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    auto be32 = [&](int at) { return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]); };
+    EXPECT_EQ(be32(16), w);  // the PNG header's width and height
+    EXPECT_EQ(be32(20), h);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/combat/AIfriendC.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/GlobalConditionC.h"
@@ -115,6 +116,56 @@ TEST_F(Ally, FarFromItsMasterItIsCarriedStraightAtItOnTopOfItsWalk) {
     EXPECT_NEAR(z0 - ai->transform()->position().z, c.covered, 0.2f);
     engine.destroy(ai->gameObject());
     engine.step(frame);
+  }
+}
+
+TEST_F(Ally, BeyondTheLeashItIsCarriedThroughWallsAndSetDownOnTheGround) {
+  struct Case {
+    const char* why;
+    float from;             // the pet's distance from its master, along +Z
+    float wallNear, wallFar;  // the wall's faces, along +Z
+    float masterGround;     // the floor's top from the wall to the master (0 on the pet's side)
+    bool arrives;
+  };
+  const Case cases[] = {
+      {"a wall wholly beyond the leash", 80, 55, 65, 0, true},
+      {"a wall the leash ends inside", 80, 45, 55, 0, true},
+      {"the master's side of the wall lies lower", 80, 55, 65, -1.5f, true},
+      {"within the leash a wall still stops it", 30, 15, 20, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Engine e;
+    e.physics();
+    auto box = [&](const char* name, Vector3 centre, Vector3 size) {
+      GameObject* go = e.createObject(name);
+      go->transform()->setPosition(centre);
+      go->addComponent<BoxCollider>()->size = size;
+    };
+    const float mid = (c.wallNear + c.wallFar) / 2;
+    box("NearFloor", {0, c.masterGround - 0.5f, mid - 100}, {40, 1, 200});
+    box("FarFloor", {0, -0.5f, mid + 100}, {40, 1, 200});
+    box("Wall", {0, 5, mid}, {40, 10, c.wallFar - c.wallNear});
+    StatusC* master = character(e, "Rex", "Player", 1000);
+    master->transform()->setPosition({0, c.masterGround, 0});
+    StatusC* s = character(e, "Pet", "Untagged", 500);
+    s->transform()->setPosition({0, 0, c.from});
+    auto* cc = s->gameObject()->addComponent<CharacterController>();
+    auto* ai = s->gameObject()->addComponent<AIfriendC>();
+    ai->master = master->transform();
+    ai->attackAnimation.assign(1, "strike");
+    simulate(e, 30);
+    Vector3 at = ai->transform()->position();
+    if (c.arrives) {
+      EXPECT_LE(Vector3::Distance(at, master->transform()->position()), 7.5f) << "at z " << at.z;
+      EXPECT_NEAR(at.y, c.masterGround, 0.05f) << "standing on the floor it came to";
+    } else {
+      EXPECT_NEAR(at.z, c.wallFar + cc->radius, 0.1f) << "against the wall's far side";
+      EXPECT_NEAR(at.y, 0, 0.05f);
+    }
+    // It walks on by its controller from where it was set down: nothing pulls it back.
+    EXPECT_LT(std::fabs(at.z - mid), 100.0f);
+    EXPECT_FALSE(at.z > c.wallNear - cc->radius && at.z < c.wallFar + cc->radius - 0.05f) << "not left in the wall";
   }
 }
 

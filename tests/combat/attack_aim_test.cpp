@@ -16,13 +16,23 @@ float angleBetween(Quaternion a, Quaternion b) { return Quaternion::Angle(a, b);
 
 TEST(AttackAim, TheAttackPointFacesWhatTheCameraCentreHits) {
   enum class Faces { HitPoint, Aim, Unchanged };
+  // What stands between the camera and the box: the creature's own body or its pup, both of
+  // which the camera looks over.
+  enum class Between { Nothing, OwnBody, Pup };
   struct Case {
     const char* why;
     AimType mode;
     const char* boxTag;  // null: nothing in view
     Faces faces;
+    Between between = Between::Nothing;
   };
   const Case cases[] = {
+      {"raycast over the creature's own body finds the enemy behind it", AimType::Raycast, "Enemy", Faces::HitPoint,
+       Between::OwnBody},
+      {"raycast over the creature's pup finds the enemy behind it", AimType::Raycast, "Enemy", Faces::HitPoint,
+       Between::Pup},
+      {"raycast over its own body with nothing behind faces the aim", AimType::Raycast, nullptr, Faces::Aim,
+       Between::OwnBody},
       {"raycast on an enemy", AimType::Raycast, "Enemy", Faces::HitPoint},
       {"raycast on a vehicle", AimType::Raycast, "Vehicle", Faces::HitPoint},
       {"raycast on a building", AimType::Raycast, "Building", Faces::HitPoint},
@@ -51,7 +61,18 @@ TEST(AttackAim, TheAttackPointFacesWhatTheCameraCentreHits) {
     point->transform()->setLocalPosition({0, 1, 1.5f});
     const Quaternion start = Quaternion::Euler(0, 90, 0);
     point->transform()->setRotation(start);
+    // Halfway to the box, right in the ray's way.
+    auto blocker = [&](const char* name, Transform* parent) {
+      GameObject* go = engine.createObject(name, parent);
+      go->transform()->setPosition({0, 1.2f, 6});
+      go->addComponent<BoxCollider>()->size = {2, 2, 2};
+      return go;
+    };
+    GameObject* pup = nullptr;
+    if (c.between == Between::OwnBody) blocker("Body", rex->transform());
+    if (c.between == Between::Pup) pup = blocker("Pup", nullptr);
     auto* attacks = rex->addComponent<AttackTriggerC>();
+    attacks->pet = pup;
     attacks->aimingType = c.mode;
     attacks->attackPoint = point->transform();
     attacks->Maincam = rigObject->transform();

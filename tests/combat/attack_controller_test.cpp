@@ -354,7 +354,8 @@ TEST_F(Attacks, TheCameraRigFollowsTheCreatureAndLocksOnWhileCasting) {
       << "the attack point takes the aim";
 }
 
-TEST_F(Attacks, IconsShowTheCrosshairSkillsAndBuffs) {
+// The crosshair only in the crosshair aim; the skills have buttons of their own, so no icons.
+TEST_F(Attacks, IconsShowTheCrosshairOfTheCrosshairAimAndTheBuffs) {
   attacks->aimIcon = "crosshair";
   status->brave = true;
   status->faith = true;
@@ -367,16 +368,16 @@ TEST_F(Attacks, IconsShowTheCrosshairSkillsAndBuffs) {
       if (d.text == name && nth-- == 0) return &d;
     return nullptr;
   };
-  ASSERT_TRUE(find("crosshair"));
-  EXPECT_EQ(find("crosshair")->rect, (Rect{624, 270, 40, 40}));
-  ASSERT_TRUE(find("skill_fireball", 1));
-  EXPECT_EQ(find("skill_fireball")->rect, (Rect{1280 - 80 - 28, 720 - 80 - 20, 80, 80}));
-  EXPECT_EQ(find("skill_fireball", 1)->rect, (Rect{1280 - 80 - 50, 720 - 80 - 50, 40, 40}));
-  EXPECT_FALSE(find("skill_fireball", 2)) << "skills without a prefab show no icon";
+  EXPECT_FALSE(find("crosshair")) << "the free aim has none";
+  EXPECT_FALSE(find("skill_fireball"));
   ASSERT_TRUE(find("buff_brave") && find("buff_faith"));
   EXPECT_EQ(find("buff_brave")->rect, (Rect{30, 200, 60, 60}));
   EXPECT_EQ(find("buff_faith")->rect, (Rect{30, 320, 60, 60}));
   EXPECT_FALSE(find("buff_barrier"));
+  attacks->aimingType = AimType::Raycast;
+  engine.step(frame);
+  ASSERT_TRUE(find("crosshair"));
+  EXPECT_EQ(find("crosshair")->rect, (Rect{620, 340, 40, 40}));
 }
 
 TEST_F(Attacks, TheVideoButtonRefillsThroughThePublisherBridge) {

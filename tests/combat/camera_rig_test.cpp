@@ -1,8 +1,10 @@
-// The camera rig: yaw and pitch from the axes, the aim, the body turn and the pull-in at walls.
+// The camera rig: yaw and pitch from the axes, the aim, the body turn, and the camera kept out
+// of what stands between it and the creature.
 #include <gtest/gtest.h>
 
 #include "MotionHarness.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/combat/ARPGcameraC.h"
 
 namespace sx::test {
@@ -117,14 +119,32 @@ TEST_F(CameraRigTest, TheCameraSwingsBehindTheBodySmoothly) {
   EXPECT_NEAR(Vector3::Dot(toLook, player->transform()->forward()), 1, 1e-3f);
 }
 
-TEST_F(CameraRigTest, OnlyAWallBetweenCreatureAndCameraPullsItIn) {
+// What stands between the look point and the camera pulls it in, 0.28 short of the surface
+// (the swept sphere's radius): a "Wall" as before, and every other standing collider too. What
+// walks, flies about or is a trigger does not, nor does it hide a wall behind it.
+TEST_F(CameraRigTest, WhatStandsBetweenCreatureAndCameraPullsItIn) {
+  enum class Body { None, Kinematic, Dynamic, Controller, Trigger };
   struct Case {
+    const char* what;
     const char* tag;
+    Body body;
+    float x;  // the obstacle's centre, across the line
     float expected;
   };
-  const Case cases[] = {{"Wall", 1.72f}, {"Building", 4.0f}, {"Untagged", 4.0f}};
+  const Case cases[] = {
+      {"a wall", "Wall", Body::None, 0, 1.72f},
+      {"an untagged slab", "Untagged", Body::None, 0, 1.72f},
+      {"a building on its kinematic body", "Building", Body::Kinematic, 0, 1.72f},
+      // The slab's edge 0.2 off the line: the ray misses it, the sphere meets the edge at 2 - sqrt(0.28² - 0.2²).
+      {"an edge the line just misses", "Untagged", Body::None, 3.2f, 1.804f},
+      {"a crate knocked about", "Props", Body::Dynamic, 0, 4.0f},
+      {"a standing prop", "Props", Body::Kinematic, 0, 4.0f},
+      {"a soldier", "Enemy", Body::Controller, 0, 4.0f},
+      {"a trigger", "Untagged", Body::Trigger, 0, 4.0f},
+      {"an edge well off the line", "Untagged", Body::None, 3.5f, 4.0f},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.tag);
+    SCOPED_TRACE(c.what);
     Engine e(motionContent());
     e.physics();
     GameObject* p = e.createObject("Player");
@@ -132,14 +152,79 @@ TEST_F(CameraRigTest, OnlyAWallBetweenCreatureAndCameraPullsItIn) {
     // A thin slab across the line, its near face 2 units behind the look point.
     GameObject* wall = e.createObject("Obstacle");
     wall->tag = c.tag;
-    wall->transform()->setPosition({0, 1.2f, -2.05f});
-    wall->addComponent<BoxCollider>()->size = {6, 6, 0.1f};
+    wall->transform()->setPosition({c.x, 1.2f, -2.05f});
+    if (c.body == Body::Controller) {
+      auto* cc = wall->addComponent<CharacterController>();
+      cc->radius = 0.05f;
+      cc->height = 6;
+      cc->center = {0, 0, 0};
+    } else {
+      auto* box = wall->addComponent<BoxCollider>();
+      box->size = {6, 6, 0.1f};
+      box->isTrigger = c.body == Body::Trigger;
+    }
+    if (c.body == Body::Kinematic || c.body == Body::Dynamic) {
+      auto* rb = wall->addComponent<Rigidbody>();
+      rb->isKinematic = c.body == Body::Kinematic;
+      rb->useGravity = false;
+    }
     auto* r = e.createObject("Camera")->addComponent<ARPGcameraC>();
     e.step(frame);
     e.step(frame);
     Vector3 l = p->transform()->position() + Vector3{0, r->targetHeight, 0};
-    EXPECT_NEAR(Vector3::Distance(r->transform()->position(), l), c.expected, 1e-3f);
+    EXPECT_NEAR(Vector3::Distance(r->transform()->position(), l), c.expected, 0.01f);  // Bullet's shape margins
+    EXPECT_EQ(r->hit.gameObject, c.expected < 4 ? wall : nullptr);
   }
+}
+
+TEST_F(CameraRigTest, AWallBehindASoldierStillPullsTheCameraIn) {
+  Build();
+  GameObject* soldier = engine.createObject("Soldier");
+  soldier->tag = "Enemy";
+  soldier->transform()->setPosition({0, 0, -1.5f});
+  soldier->addComponent<CharacterController>()->radius = 0.4f;
+  GameObject* wall = engine.createObject("Wall");
+  wall->transform()->setPosition({0, 1.2f, -3.05f});
+  wall->addComponent<BoxCollider>()->size = {6, 6, 0.1f};
+  engine.step(frame);
+  EXPECT_NEAR(Vector3::Distance(rig->transform()->position(), look()), 2.72f, 2e-3f);
+}
+
+// A wall that comes between pulls the camera in on that frame; once it is gone the camera
+// goes back out smoothly, never past its distance.
+TEST_F(CameraRigTest, PulledInAtOnceEasedBackOutWhenClear) {
+  Build();
+  ASSERT_NEAR(Vector3::Distance(rig->transform()->position(), look()), 4.0f, 1e-3f);
+  GameObject* wall = engine.createObject("Wall");
+  wall->transform()->setPosition({0, 1.2f, -2.05f});
+  wall->addComponent<BoxCollider>()->size = {6, 6, 0.1f};
+  engine.step(frame);
+  EXPECT_NEAR(Vector3::Distance(rig->transform()->position(), look()), 1.72f, 2e-3f);
+  engine.destroy(wall);
+  engine.step(frame);
+  engine.step(frame);
+  float last = Vector3::Distance(rig->transform()->position(), look());
+  EXPECT_GT(last, 1.72f);
+  EXPECT_LT(last, 2.3f) << "no jump back";
+  for (int i = 0; i < 90; ++i) {
+    engine.step(frame);
+    float d = Vector3::Distance(rig->transform()->position(), look());
+    EXPECT_GE(d, last - 1e-4f);
+    EXPECT_LE(d, 4.0f + 1e-4f);
+    last = d;
+  }
+  EXPECT_NEAR(last, 4.0f, 0.01f) << "back out within a second and a half";
+}
+
+// A look point closer to a wall than the sphere's radius: the sphere starts touching it and a
+// sweep alone would not see it; the camera still stays on this side.
+TEST_F(CameraRigTest, ALookPointHardAgainstAWallKeepsTheCameraOnItsSide) {
+  Build();
+  GameObject* wall = engine.createObject("Wall");
+  wall->transform()->setPosition({0, 1.2f, -0.2f});
+  wall->addComponent<BoxCollider>()->size = {6, 6, 0.2f};  // near face 0.1 behind the look point
+  engine.step(frame);
+  EXPECT_GT(rig->transform()->position().z, -0.1f + 1e-4f);
 }
 
 TEST_F(CameraRigTest, InTheJungleTheBodyKeepsTheTiltOfTheTerrain) {

@@ -33,6 +33,8 @@ TEST(MotionLoading, BrokenTuningNamesTheFieldAndLoadsNothing) {
        "bad.json: objects[0].components[0].movingPlatform.movementTransfer"},
       {R"({"type": "ARPGcameraC", "yMinLimit": 40, "yMaxLimit": 10})", "bad.json: objects[0].components[0].yMaxLimit: must not be below yMinLimit"},
       {R"({"type": "ARPGcameraC", "distance": -4})", "bad.json: objects[0].components[0].distance: must not be negative"},
+      {R"({"type": "ARPGcameraC", "collisionRadius": -0.1})", "bad.json: objects[0].components[0].collisionRadius: must be from 0 to 10"},
+      {R"({"type": "ARPGcameraC", "returnSpeed": 0})", "bad.json: objects[0].components[0].returnSpeed: must be above 0"},
       {R"({"type": "PlayerInputControllerC", "staminaRecover": 0})", "bad.json: objects[0].components[0].staminaRecover: must be at least 0.02 seconds"},
       {R"({"type": "PlayerInputControllerC", "obstructionDistance": -1})", "bad.json: objects[0].components[0].obstructionDistance: must not be negative"},
   };

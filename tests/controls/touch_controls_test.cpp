@@ -135,13 +135,15 @@ TEST_P(OnScreenButton, RaisesItsButtonAndKeyWithDownAndUpEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Touch, OnScreenButton, testing::Values(
-    ButtonCase{"Attack", {1280, 720}}, ButtonCase{"Skill", {1280, 720}}, ButtonCase{"Jump", {1280, 720}},
+    ButtonCase{"Attack", {1280, 720}}, ButtonCase{"Jump", {1280, 720}},
     ButtonCase{"Attack", {2560, 1080}}, ButtonCase{"Jump", {1920, 1080}}));
 
 TEST(OnScreenButton, TheDefaultsRaiseWhatTheGameReads) {
   TouchControls t;
   struct { const char* label; const char* button; KeyCode key; } want[] = {
-      {"Attack", "Fire1", KeyCode::X}, {"Skill", "Fire2", KeyCode::None}, {"Jump", "Jump", KeyCode::Space}};
+      {"Attack", "Fire1", KeyCode::X}, {"Jump", "Jump", KeyCode::Space}};
+  // The skills have the level's own buttons: no second copy here.
+  EXPECT_EQ(t.buttonCount(), 2);
   for (auto& w : want) {
     int i = buttonLabelled(t, w.label);
     ASSERT_GE(i, 0) << w.label;
@@ -161,6 +163,26 @@ TEST(OnScreenButton, KeepsItsDistanceFromTheRightEdgeOnAWideWindow) {
   wide.frame({wide.finger(SDL_FINGERDOWN, 1, reference.center())});
   EXPECT_FALSE(wide.input().getButton("Fire1"));
   EXPECT_TRUE(wide.touch->dragging());
+}
+
+// Off screen and dead while the game says the player is not steering (menus, panels, ads).
+TEST(OnScreenButton, NothingIsLiveWhileTheGameSaysSo) {
+  ControlsRig rig;
+  bool live = true;
+  rig.touch->live = [&] { return live; };
+  Vector2 attack = rig.touch->buttonRect(buttonLabelled(*rig.touch, "Attack")).center();
+  rig.frame({rig.finger(SDL_FINGERDOWN, 1, attack), rig.finger(SDL_FINGERDOWN, 2, kStickStart)});
+  rig.frame({rig.finger(SDL_FINGERMOTION, 2, kStickStart + Vector2{0, rig.touch->stickRadius})});
+  EXPECT_TRUE(rig.input().getButton("Fire1"));
+  EXPECT_FLOAT_EQ(rig.input().getAxis("Vertical"), 1);
+  live = false;  // a panel came up
+  rig.frame();
+  EXPECT_FALSE(rig.input().getButton("Fire1")) << "what was held is let go";
+  EXPECT_FLOAT_EQ(rig.input().getAxis("Vertical"), 0);
+  EXPECT_FALSE(rig.touch->isLive());
+  rig.frame({rig.finger(SDL_FINGERUP, 1, attack), rig.finger(SDL_FINGERUP, 2, kStickStart)});
+  rig.frame({rig.finger(SDL_FINGERDOWN, 3, attack)});
+  EXPECT_FALSE(rig.input().getButton("Fire1")) << "and new touches are ignored";
 }
 
 // ---- several fingers ----------------------------------------------------------------------

@@ -186,6 +186,9 @@ TEST(Loading, OneSecondLaterTheStoredLevelSceneOpens) {
       {"jungle", "jungle", "jungle", false},
       {"absent", nullptr, "STOMRAX", true},
       {"no such scene", "Atlantis", "STOMRAX", true},
+      {"the loading screen itself", "Loading", "STOMRAX", true},
+      {"the menu", "MainMenu", "STOMRAX", true},
+      {"a level selection", "LevelSelection-jungle", "STOMRAX", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -196,6 +199,9 @@ TEST(Loading, OneSecondLaterTheStoredLevelSceneOpens) {
     EXPECT_NEAR(t, 1.0, 2 * frame);
     EXPECT_EQ(s.scene(), c.opens);
     EXPECT_EQ(s.logged("opening \"STOMRAX\""), c.logged);
+    if (c.stored && std::string(c.stored) == "Loading") {
+      EXPECT_TRUE(s.logged("\"sceneIndex\" names a scene that is no level: \"Loading\"; opening \"STOMRAX\""));
+    }
   }
 }
 

@@ -2,7 +2,16 @@
 // and objects placed at y = 0 are put on it when they start.
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <random>
+
 #include "PhysicsFixture.h"
+#include "engine/physics/HeightField.h"
 #include "engine/physics/SnapToGround.h"
 #include "engine/physics/Terrain.h"
 #include "engine/render/MeshRenderer.h"
@@ -291,6 +300,86 @@ TEST_F(Terrains, PrefabCopiesPlacedAtZeroStandOnAFieldReadFromItsFile) {
     Vector3 p = post->transform()->position();
     EXPECT_NEAR(p.y, *t->heightAt(p) + 0.25f, 2e-3f) << "on the ground, by the prefab's offset";
   }
+}
+
+TEST_F(Terrains, ABoxDroppedOnTheHillSettlesOnItsSurface) {
+  Terrain* t = CreateHill();
+  struct Case {
+    const char* name;
+    Vector3 at, size;
+  } cases[] = {{"Crate", {1, 1, -1}, {1, 1, 1}}, {"Plank", {-2, 1.5f, 2}, {3, 0.3f, 0.8f}}, {"Shard", {6, 0.5f, 1}, {0.3f, 0.2f, 0.4f}}};
+  std::vector<GameObject*> boxes;
+  for (const auto& c : cases)
+    boxes.push_back(CreateBox(c.name, c.at + Vector3(0, *t->heightAt(c.at), 0), c.size, BodyKind::Dynamic));
+  float deepest = 0;
+  for (int i = 0; i < 5 * 60; ++i) {
+    engine.step(frame);
+    for (GameObject* b : boxes) {
+      // The lowest corner against the ground under it.
+      Transform* tr = b->transform();
+      Vector3 half = b->getComponent<BoxCollider>()->size * 0.5f;
+      for (int k = 0; k < 8; ++k) {
+        Vector3 corner = tr->transformPoint({k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y, k & 4 ? half.z : -half.z});
+        if (auto h = t->heightAt(corner)) {
+          ASSERT_LT(*h - corner.y, 0.3f) << "never falls into it";
+          if (i >= 90) deepest = std::max(deepest, *h - corner.y);  // once the landings are over
+        }
+      }
+    }
+  }
+  EXPECT_LT(deepest, 0.04f) << "no corner rests inside the ground";
+  for (size_t n = 0; n < boxes.size(); ++n) {
+    SCOPED_TRACE(cases[n].name);
+    auto* body = boxes[n]->getComponent<Rigidbody>();
+    EXPECT_LT(body->velocity().magnitude(), 0.2f) << "came to rest";
+    Vector3 p = boxes[n]->transform()->position();
+    EXPECT_LT(p.y - *t->heightAt(p), cases[n].size.magnitude()) << "on the ground, not above it";
+  }
+}
+
+// The closed-form sweep of an upright capsule against one triangle, next to Bullet's own convex
+// cast of the same capsule and triangle.
+TEST(CapsuleAgainstTriangle, MeetsTrianglesWhereBulletsCastDoes) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1, 1);
+  int hits = 0, misses = 0;
+  for (int n = 0; n < 2000; ++n) {
+    btVector3 tri[3];
+    for (auto& v : tri) v = btVector3(u(rng) * 2, u(rng) * 0.8f, u(rng) * 2);
+    float r = 0.3f + 0.4f * std::fabs(u(rng)), h = std::fabs(u(rng)) * 0.8f;
+    btVector3 c(u(rng) * 3, u(rng) * 3, u(rng) * 3), m(u(rng) * 4, u(rng) * 4, u(rng) * 4);
+    if (phys::segmentTriangleDistance2(c - btVector3(0, h, 0), c + btVector3(0, h, 0), tri) < (r + 1e-2f) * (r + 1e-2f)) continue;
+    btScalar fraction;
+    btVector3 normal, point;
+    bool mine = phys::sweepUprightCapsule(c, h, r, m, tri, fraction, normal, point);
+
+    btCapsuleShape capsule(r, 2 * h);
+    btTriangleShape triangle(tri[0], tri[1], tri[2]);
+    triangle.setMargin(0);
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btContinuousConvexCollision caster(&capsule, &triangle, &simplex, &epa);
+    btConvexCast::CastResult cast;
+    cast.m_fraction = 1;
+    btTransform from(btQuaternion::getIdentity(), c), to(btQuaternion::getIdentity(), c + m);
+    bool bullet = caster.calcTimeOfImpact(from, to, btTransform::getIdentity(), btTransform::getIdentity(), cast) && cast.m_fraction < 1;
+    SCOPED_TRACE(n);
+    if (bullet && cast.m_fraction < 0.98f) {
+      ASSERT_TRUE(mine) << "Bullet meets it at " << cast.m_fraction;
+      EXPECT_NEAR(fraction, cast.m_fraction, 0.01f);
+      EXPECT_LT(normal.dot(m), 0) << "the normal faces the capsule";
+      // At that moment the capsule touches the triangle, at the point given.
+      btVector3 at = c + m * fraction;
+      EXPECT_NEAR(std::sqrt(phys::segmentTriangleDistance2(at - btVector3(0, h, 0), at + btVector3(0, h, 0), tri)), r, 2e-3f);
+      EXPECT_LT(phys::segmentTriangleDistance2(point, point, tri), 1e-5f) << "the point is on the triangle";
+      ++hits;
+    } else if (!bullet) {
+      EXPECT_FALSE(mine && fraction < 0.98f) << "a contact Bullet's cast does not see, at " << fraction;
+      ++misses;
+    }
+  }
+  EXPECT_GT(hits, 100);
+  EXPECT_GT(misses, 100);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/gui/DrawList.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "platform/AdMediation.h"
 #include "platform/AndroidActivity.h"
@@ -84,6 +88,43 @@ TEST(AdOverlay, AVideoPaysWhenItPlaysToItsEndAndNotWhenSkipped) {
     EXPECT_EQ(android.pendingVideos(), 0u);
     EXPECT_EQ(s.overlay().showing(), AdOverlay::Kind::None) << "gone either way";
   }
+}
+
+// Skip of a video sits at once under where the finger is: only a press that starts on it skips.
+TEST(AdOverlay, ATouchThatBeganBeforeTheAdvertisementPressesNothingOnItOrBeneath) {
+  Screen s;
+  auto& android = AndroidActivity::of(s.engine);
+  android.videoSeconds = 5;
+  const Vector2 skip{940, 720 - 158};  // the middle of Skip, in canvas units
+  // Beneath: a game button where the finger goes down.
+  GameObject* canvas = s.engine.createObject("Canvas");
+  canvas->addComponent<Canvas>();
+  GameObject* under = s.engine.createObject("Start", canvas->transform());
+  auto* rt = under->addComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  rt->anchoredPosition = skip;
+  rt->sizeDelta = {300, 200};
+  under->addComponent<Image>();
+  int started = 0;
+  under->addComponent<Button>()->onClick.addListener([&] { ++started; });
+  s.engine.step(frame);
+  int frameNo = 0;
+  s.engine.addInputSource([&](Engine& e) {
+    ++frameNo;
+    if (frameNo == 1) {
+      e.input().touchDown(1, skip);
+      android.call("GameVideo1", "1");  // the video opens in the frame the finger went down
+    }
+    if (frameNo == 10) e.input().touchUp(1, skip);
+    if (frameNo == 20) e.input().touchDown(2, skip);
+    if (frameNo == 22) e.input().touchUp(2, skip);
+  });
+  for (int i = 0; i < 12; ++i) s.engine.step(frame);
+  EXPECT_EQ(s.overlay().showing(), AdOverlay::Kind::Video) << "the finger that was down before did not skip it";
+  EXPECT_EQ(started, 0) << "nor pressed what the video covers";
+  for (int i = 0; i < 12; ++i) s.engine.step(frame);
+  EXPECT_EQ(s.overlay().showing(), AdOverlay::Kind::None) << "a press that starts on Skip skips";
+  EXPECT_EQ(started, 0);
 }
 
 TEST(AdOverlay, TheBannerStaysAlongTheBottomThroughSceneLoads) {

@@ -98,6 +98,24 @@ TEST(DailyReward, AClockTurnedBackPaysNothingUntilTheNextDay) {
   EXPECT_EQ(p.coins(), 300) << "the next day pays again, as day 2";
 }
 
+TEST(DailyReward, ASavedDayThatCannotBeReadCountsAsNoClaimOnceWithALogLine) {
+  for (bool asFloat : {false, true}) {
+    SCOPED_TRACE(asFloat ? "a float" : "a string");
+    Panel p(noonOf(20));
+    if (asFloat) p.engine.prefs().setFloat("DailyReward.day", 3.5f);
+    else p.engine.prefs().setString("DailyReward.day", "yesterday");
+    p.daily->Start();
+    EXPECT_EQ(p.engine.log().count("cannot be read; counting it as no claim yet"), 1);
+    EXPECT_TRUE(p.panel->activeSelf());
+    p.daily->Claim();
+    p.daily->Claim();
+    p.daily->Start();  // the menu opened again the same day
+    p.daily->Claim();
+    EXPECT_EQ(p.coins(), 100) << "one reward for the day";
+    EXPECT_EQ(p.engine.log().count("cannot be read"), 1);
+  }
+}
+
 TEST(TimedReward, ItPaysAgainOnlyAfterItsInterval) {
   Engine engine;
   WallClock& clock = WallClock::of(engine);

@@ -6,6 +6,9 @@
 
 #include "LevelHarness.h"
 #include "app/demo/PrefCounter.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/frontend/inappurchase.h"
+#include "game/monetisation/PurchaseStore.h"
 #include "game/play/LevelData.h"
 #include "game/play/LevelManger.h"
 #include "game/play/PrefKeys.h"
@@ -101,6 +104,25 @@ TEST(HostileSaved, TheDemoCounterStopsAtTheEndOfTheIntRange) {
     counter->Add(c.add);
     EXPECT_EQ(engine.prefs().getInt("DemoPresses"), c.after);
     EXPECT_EQ(linesWith(engine.log(), "cannot change by"), c.saved == c.after ? 1 : 0);
+  }
+}
+
+TEST(HostileSaved, AVideoRewardOnASavedBalanceNearTheIntLimitShowsTheLimit) {
+  struct Case {
+    long long saved;  // coins in the store
+    int shown;        // the shop's balance after the video's 1000
+  } cases[] = {{INT_MAX - 999, INT_MAX}, {INT_MAX - 1000, INT_MAX}, {INT_MAX, INT_MAX}, {5LL * INT_MAX, INT_MAX},
+               {INT_MAX - 1001, INT_MAX - 1}, {5, 1005}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    Engine engine;
+    engine.prefs().increaseFunds("coins", c.saved);
+    GameObject* go = engine.createObject("Shop");
+    auto* shop = go->addComponent<inappurchase>();
+    engine.step(1.0f / 60);  // shows the saved balance
+    shop->ifVideoWatched();
+    EXPECT_EQ(shop->scorecount, c.shown);
+    EXPECT_EQ(store::getFunds(engine, "coins"), c.shown) << "the store's count, read as the shop reads it";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LevelHarness.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/combat/AttackTriggerC.h"
 #include "game/combat/HitOnpoint.h"
@@ -72,6 +73,36 @@ TEST(LevelSets, BothLevelScenesPlayTheSameCreatureThroughTheSameInterface) {
       EXPECT_TRUE(super->pickPanel);
       EXPECT_TRUE(engine.find("MiniMapCamera"));
       EXPECT_TRUE(engine.find("SoundManager"));
+    }
+    std::filesystem::remove_all(data);
+  }
+}
+
+// The skin chosen in the shop is the one the creature wears, in both level sets.
+TEST(LevelSets, TheCreatureWearsTheSkinChosenInTheShop) {
+  struct Case {
+    const char* level;
+    int item;
+    const char* skin;
+  } cases[] = {{"STOMRAX", 0, "skin_classic"}, {"STOMRAX", 2, "skin_frost"}, {"jungle", 1, "skin_tiger"}, {"jungle", 3, "skin_mecha"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " " + c.skin);
+    auto data = freshDir("look");
+    {
+      EngineConfig config;
+      config.content = STOMRAX_SOURCE_CONTENT;
+      config.dataDir = data;
+      Engine engine(config);
+      engine.prefs().setInt("setTexture", c.item);
+      std::string err;
+      ASSERT_TRUE(engine.loadSceneNow(c.level, &err)) << err;
+      engine.step(1.0f / 60);
+      GameObject* player = engine.find("Player");
+      ASSERT_NE(player, nullptr);
+      auto* body = player->getComponent<MeshRenderer>();
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(body->texture.name, c.skin);
+      EXPECT_TRUE(body->texture) << "the skin's picture is loaded";
     }
     std::filesystem::remove_all(data);
   }

@@ -61,35 +61,40 @@ TEST_F(Movers, AShotFliesItsSpeedAlongItsHeadingAndGoesAfterItsTime) {
   (void)mover;
 }
 
-TEST_F(Movers, AShotStopsAtTheFirstEnemyOnlyAndLeavesItsEffect) {
+TEST_F(Movers, AShotStopsAtTheFirstEnemyUnlessItPiercesAndLeavesItsEffect) {
   GameObject* effect = engine.createObject("Flash");
   effect->setActive(false);
   struct Case {
     const char* tag;
+    bool penetrate;  // a piercing volume flies on through enemies
     bool stops;
+    int flashes;
   };
-  const Case cases[] = {{"Enemy", true}, {"Props", false}, {"Wall", false}, {"Untagged", false}};
+  const Case cases[] = {{"Enemy", false, true, 1},     {"Enemy", true, false, 1}, {"Props", false, false, 0},
+                        {"Wall", false, false, 0},     {"Untagged", false, false, 0}};
   float x = 0;
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    std::string name = std::string("Shot") + c.tag;
+    std::string name = "Shot" + std::to_string(n++);
     GameObject* shot = volume(name, {x, 1, 0});
     auto* hit = shot->addComponent<BulletStatusC>();
     hit->hitEffect = effect;  // the mover takes it from the volume
-    hit->penetrate = true;    // so only the mover can stop it
+    hit->penetrate = c.penetrate;  // the targets carry no status: only the mover can stop the shot
     shot->addComponent<BulletShotC>()->duration = 5;
     character(std::string("Target") + c.tag, c.tag, {x, 1, 3});
     x += 50;
   }
   simulate(0.5);
   x = 0;
+  n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    EXPECT_EQ(gone(std::string("Shot") + c.tag), c.stops);
+    SCOPED_TRACE(testing::Message() << c.tag << (c.penetrate ? ", piercing" : ""));
+    EXPECT_EQ(gone("Shot" + std::to_string(n++)), c.stops);
     int flashes = 0;
     for (GameObject* go : engine.sceneObjects())
       if (go->name == "Flash(Clone)" && std::abs(go->transform()->position().x - x) < 1) ++flashes;
-    EXPECT_EQ(flashes, c.stops ? 1 : 0);
+    EXPECT_EQ(flashes, c.flashes);
     x += 50;
   }
 }

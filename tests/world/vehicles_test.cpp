@@ -10,6 +10,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Particles.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/play/QuestManager.h"
 #include "game/world/vehicles/DestroyObjectC.h"
@@ -192,14 +194,18 @@ TEST_F(Vehicles, ABuildingSinksAndShakesWithItsDust) {
   EXPECT_EQ(clones("Dust"), 0) << "the dust goes after 3 s";
 }
 
-// A fire or dust cloud is a bare holder of puffs: it must go with its last puff, whole, so its
-// pooled copy burns again from the start as the first one did.
+// An effect that is a bare holder of puffs goes with its last puff, whole, so its pooled copy
+// burns again from the start as the first one did.
 TEST_F(Vehicles, AnEffectGoesWithItsLastPuffAndBurnsAgainAsNew) {
-  GameObject* cloud = engine.loadPrefab("Level/DustCloud");
-  ASSERT_TRUE(cloud);
-  ASSERT_GE(cloud->transform()->childCount(), 2);
-  // One puff ends early; the others last their 3 s.
-  cloud->transform()->children()[0]->gameObject()->getComponent<EffectPuff>()->lifetime = 1;
+  GameObject* cloud = engine.createObject("Puffs");
+  for (float lifetime : {1.0f, 3.0f, 3.0f}) {
+    GameObject* puff = engine.createObject("Puff", cloud->transform());
+    puff->addComponent<MeshRenderer>();
+    auto* p = puff->addComponent<EffectPuff>();
+    p->lifetime = lifetime;
+    p->grow = 2.4f;
+  }
+  cloud->setActive(false);  // a template
   auto scales = [](GameObject* effect) {
     std::vector<float> out;
     for (Transform* t : effect->transform()->children())
@@ -211,6 +217,7 @@ TEST_F(Vehicles, AnEffectGoesWithItsLastPuffAndBurnsAgainAsNew) {
     SCOPED_TRACE(use);
     Ref<GameObject> effect = engine.instantiatePooled(*cloud, {0, 0, 0}, Quaternion{});
     ASSERT_TRUE(effect);
+    effect->setActive(true);
     EXPECT_EQ(engine.pooledCount(*cloud), 0u);
     simulate(0.5);
     std::vector<float> seen = scales(effect.get());
@@ -226,7 +233,42 @@ TEST_F(Vehicles, AnEffectGoesWithItsLastPuffAndBurnsAgainAsNew) {
     uses.push_back(seen);
   }
   EXPECT_EQ(uses[1], uses[0]) << "the second use grows and ends as the first did";
-  EXPECT_GT(uses[0][0], cloud->transform()->children()[0]->localScale().x) << "grown on the way";
+  EXPECT_GT(uses[0][0], 1) << "grown on the way";
+}
+
+// The wreck's fire as shipped: flames, smoke and sparks, each an emitter. The sparks fly once
+// and hide; the effect goes with its last emitter, whole, and its pooled copy plays as new.
+TEST_F(Vehicles, AFireOfEmittersGoesWithItsLastOneAndBurnsAgainAsNew) {
+  GameObject* fire = engine.loadPrefab("Level/VehicleFire");
+  ASSERT_TRUE(fire);
+  auto counts = [](GameObject* effect) {
+    std::vector<int> out;
+    for (Transform* t : effect->transform()->children()) {
+      auto* e = t->gameObject()->getComponent<ParticleEmitter>();
+      out.push_back(t->gameObject()->activeSelf() && e ? int(e->particles().size()) : -1);
+    }
+    return out;
+  };
+  std::vector<std::vector<int>> uses;
+  for (int use = 0; use < 2; ++use) {
+    SCOPED_TRACE(use);
+    Ref<GameObject> effect = engine.instantiatePooled(*fire, {3, 0, 5}, Quaternion{});
+    ASSERT_TRUE(effect);
+    simulate(0.3);
+    std::vector<int> seen = counts(effect.get());
+    ASSERT_EQ(seen.size(), 3u);
+    for (int n : seen) EXPECT_GT(n, 0) << "each shows at once";
+    simulate(1.0);
+    std::vector<int> later = counts(effect.get());
+    EXPECT_EQ(later[2], -1) << "the sparks are done";
+    EXPECT_GT(later[0], 0);
+    simulate(6.0);
+    EXPECT_FALSE(effect) << "the fire goes with its last flame";
+    EXPECT_EQ(engine.pooledCount(*fire), 1u) << "whole, back in its pool";
+    seen.insert(seen.end(), later.begin(), later.end());
+    uses.push_back(seen);
+  }
+  EXPECT_EQ(uses[1], uses[0]) << "the second fire burns as the first did";
 }
 
 TEST_F(Vehicles, OnlyVehiclesAndBuildingsAreDestroyed) {

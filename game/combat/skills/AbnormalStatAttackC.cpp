@@ -19,7 +19,7 @@ void AbnormalStatAttackC::Start() {
 
 void AbnormalStatAttackC::OnTriggerEnter(Collider& other) {
   GameObject* target = other.gameObject();
-  if (skill::opposes(shooterTag, target->tag)) InflictAbnormalStats(target);
+  if (skill::opposes(shooterTag, target->tag) && struck_.strike(StruckSet::owner(*target))) InflictAbnormalStats(target);
 }
 
 void AbnormalStatAttackC::InflictAbnormalStats(GameObject* target) {

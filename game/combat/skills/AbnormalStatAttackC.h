@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "game/combat/StruckSet.h"
 
 namespace sx {
 
@@ -19,12 +20,16 @@ public:
 
   static void describe(Describe<AbnormalStatAttackC>& d);
 
+  void OnReuse() override { struck_.clear(); }
   void Start() override;
   void OnTriggerEnter(Collider& other) override;
   void InflictAbnormalStats(GameObject* target);
 
   // Whether a percent draw in [0, 100) passes `chance`: at most the chance, and never at 0.
   static bool inflicts(int chance, int draw) { return chance >= 1 && draw <= chance; }
+
+private:
+  StruckSet struck_;  // a touch through a character's second collider tries no second time
 };
 
 }  // namespace sx

@@ -1,6 +1,8 @@
 // Content files written by an attacker or a careless designer: every fault is one message naming
 // the file and the JSON path, nothing is half-loaded and nothing crashes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdint>
@@ -114,6 +116,26 @@ TEST_F(HostileContent, NumbersOutOfTheFieldsRangeAreErrorsNotWrapsOrSaturation) 
     size_t before = engine.sceneObjects().size();
     EXPECT_EQ(load(gaugeScene(c.fields)), c.message);
     EXPECT_EQ(engine.sceneObjects().size(), before) << "nothing half-loaded stays";
+  }
+}
+
+TEST_F(HostileContent, AnyMistypedNameHoweverLongIsRefusedWithTheClosestNames) {
+  struct Case {
+    const char* why;
+    std::string type;
+  };
+  const Case cases[] = {
+      {"a near miss", "Gaueg"},
+      {"seventy thousand characters", "Gauge" + std::string(70000, 'x')},
+      {"a mebibyte", "Gauge" + std::string(1 << 20, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string got = load(R"({"objects": [{"name": "E", "components": [{"type": ")" + c.type + R"("}]}]})");
+    const std::string head = "bad.json: objects[0].components[0].type: unknown component type \"" + c.type +
+                             "\", expected one of Gauge, ";
+    ASSERT_EQ(got.substr(0, head.size()), head);
+    EXPECT_EQ(std::count(got.begin() + long(head.size()), got.end(), ','), 3) << "five names: " << got.substr(head.size());
   }
 }
 
@@ -347,9 +369,11 @@ TEST(HostileFiles, HeightFieldsThatAreNoGroundStopTheLoadNamingTheFileAndPath) {
       {R"("heightsFile": "../build.json")", at + "heightsFile: expected a .json file inside content/, e.g. \"terrain/jungle.json\", got \"../build.json\""},
       {R"("heightsFile": "terrain/good.json", "heights": [[0, 1], [2, 3]])", at + "heights: give heights or heightsFile, not both"},
       {R"("heights": [[0, 1], [2, 3]], "steepAngle": 0)", at + "steepAngle: must be between 0 and 90 degrees"},
+      {R"("heights": [)" + repeat("[0, 0], ", 1025) + "[0, 0]]", at + "heights: at most 1025 rows, got 1026"},
+      {R"("heights": [[)" + repeat("0, ", 1025) + "0], [0, 0]]", at + "heights[0]: at most 1025 heights a row, got 1026"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fields);
+    SCOPED_TRACE(c.fields.substr(0, 80));
     size_t before = engine.sceneObjects().size();
     std::string got = loadSceneText(engine, R"({"objects": [{"name": "Ground", "components": [{"type": "Terrain", )" + c.fields + "}]}]}");
     EXPECT_EQ(got.substr(0, c.message.size()), c.message);
