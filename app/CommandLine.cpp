@@ -10,7 +10,7 @@ const char* const usageText =
     "usage: stomrax [--headless] [--content DIR] [--data-dir DIR] [--seed N] [--scene NAME] [--level N]\n"
     "               [--set city|jungle] [--frames N | --seconds S] [--dt SECONDS] [--script FILE]\n"
     "               [--autoplay] [--screenshot FILE[@FRAME]] [--dump FILE] [--log FILE] [--gles] [--stats]\n"
-    "               [--verbose] [--size WIDTHxHEIGHT] [--check-layout]\n";
+    "               [--verbose] [--size WIDTHxHEIGHT] [--check-layout] [--record FILE | --replay FILE]\n";
 
 namespace {
 template <class T>
@@ -48,6 +48,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
     else if (a == "--script") { if (!value(o.script)) return {}; }
     else if (a == "--dump") { if (!value(o.dump)) return {}; }
     else if (a == "--log") { if (!value(o.log)) return {}; }
+    else if (a == "--record") { if (!value(o.record)) return {}; }
+    else if (a == "--replay") { if (!value(o.replay)) return {}; }
     else if (a == "--seed") {
       if (!value(v)) return {};
       if (!number(v, o.seed)) { error = "--seed needs a whole number, got \"" + v + "\""; return {}; }
@@ -111,6 +113,26 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
     std::snprintf(text, sizeof text, "--seconds %g is too long a run at --dt %g", *o.seconds, o.dt);
     error = text;
     return {};
+  }
+  if (!o.record.empty() && !o.replay.empty()) {
+    error = "--record and --replay cannot be used together";
+    return {};
+  }
+  if (!o.record.empty() && o.headless) {
+    error = "--record needs a window: a headless run repeats from its own command line";
+    return {};
+  }
+  if (!o.replay.empty()) {
+    // A replay plays what the recording says and never touches the player's saves.
+    for (const char* taken : {"--seed", "--scene", "--level", "--set", "--frames", "--seconds", "--dt", "--script", "--autoplay", "--data-dir"}) {
+      bool given = false;
+      for (const std::string& a : args) given = given || a == taken;
+      if (given) {
+        error = std::string("--replay takes ") + taken + " from the recording";
+        return {};
+      }
+    }
+    o.headless = true;
   }
   if (o.frames && o.seconds) {
     error = "--frames and --seconds cannot be used together";

@@ -26,6 +26,8 @@ struct Options {
   long long screenshotFrame = -1;  // from 1; -1: the last frame of the run
   std::string dump;
   std::string log;
+  std::string record;  // writes what a window run plays
+  std::string replay;  // plays a recording headless
   bool verbose = false;  // info lines on standard error too
   int width = 1280;      // the picture's size, headless and in a window
   int height = 720;

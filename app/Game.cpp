@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/FrameStats.h"
 #include "app/LayoutCheck.h"
+#include "app/Recording.h"
 #include "app/autoplay/Autoplay.h"
 #include "engine/audio/SdlAudio.h"
 #include "engine/core/Engine.h"
@@ -30,7 +31,9 @@
 #include "engine/scene/Reload.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UISystem.h"
+#include "game/frontend/PlayerSettings.h"
 #include "game/play/QuestManager.h"
+#include "platform/DailyRewards.h"
 #include "platform/TouchControls.h"
 #include "platform/UrlOpener.h"
 
@@ -38,6 +41,7 @@ namespace sx {
 
 void installModules(Engine& engine) {
   if (!engine.module<UISystem>()) engine.addModule<UISystem>(engine);
+  PlayerSettings::of(engine);
 }
 
 bool touchControlsLive(Engine& engine) {
@@ -69,6 +73,20 @@ void drawTouchControls(Engine& engine, CanvasPainter& p) {
     p.sprite(b.rect, "touch_ring", b.pressed ? Color{1, 0.8f, 0.4f, 1} : Color{1, 1, 1, 0.75f});
     if (b.label) p.text(*b.label, b.rect, std::min(b.rect.height * 0.3f, 26.0f), TextAnchor::MiddleCenter, {1, 1, 1, 0.95f});
   }
+}
+
+// The button a pad would press, ringed.
+void drawFocus(Engine& engine, CanvasPainter& p) {
+  UISystem* ui = engine.module<UISystem>();
+  if (!ui) return;
+  Rect r = ui->focusRect();
+  if (r.width <= 0 || r.height <= 0) return;
+  constexpr float w = 5;  // canvas units
+  const Color c{1, 0.85f, 0.2f, 1};
+  p.rect({r.x - w, r.y - w, r.width + 2 * w, w}, c);
+  p.rect({r.x - w, r.y + r.height, r.width + 2 * w, w}, c);
+  p.rect({r.x - w, r.y, w, r.height}, c);
+  p.rect({r.x + r.width, r.y, w, r.height}, c);
 }
 
 // A content mistake met while playing in a window, shown over the game until the next reload.
@@ -116,7 +134,7 @@ int runGame(const std::vector<std::string>& args) {
     std::fprintf(stderr, "stomrax: %s\n%s", error.c_str(), usageText);
     return kBadCommandLine;
   }
-  const Options& o = *parsed;
+  Options o = *parsed;
   if (o.help) {
     std::fputs(usageText, stdout);
     return 0;
@@ -137,12 +155,42 @@ int runGame(const std::vector<std::string>& args) {
     }
   }
 
+  std::optional<Recording> replay;
   std::optional<InputScript> script;
+  if (!o.replay.empty()) {
+    replay = Recording::load(o.replay, error);
+    if (!replay) {
+      std::fprintf(stderr, "stomrax: %s\n", error.c_str());
+      return kBadCommandLine;
+    }
+    const RecordingStart& s = replay->start;
+    o.seed = s.seed;
+    o.seedGiven = true;
+    o.scene = s.scene;
+    o.level = s.level;
+    o.levelSet = s.levelSet;
+    o.autoplay = s.autoplay;
+    o.frames = (long long)replay->frames.size();
+    if (!s.script.empty()) {
+      std::string text;
+      for (const std::string& line : s.script) text += line + "\n";
+      script = InputScript::parse(text, error, o.replay + " (its script)");
+      if (!script) {
+        std::fprintf(stderr, "stomrax: %s\n", error.c_str());
+        return kBadCommandLine;
+      }
+    }
+  }
+  std::vector<std::string> scriptLines;  // kept in a recording
   if (!o.script.empty()) {
     script = InputScript::load(o.script, error);
     if (!script) {
       std::fprintf(stderr, "stomrax: %s\n", error.c_str());
       return kBadCommandLine;
+    }
+    if (!o.record.empty()) {
+      std::ifstream in(o.script);
+      for (std::string line; std::getline(in, line);) scriptLines.push_back(line);
     }
   }
   if (!o.content.empty() && !isFolder(o.content, &error)) {
@@ -181,6 +229,7 @@ int runGame(const std::vector<std::string>& args) {
   EngineConfig cfg;
   cfg.content = o.content;
   cfg.dataDir = o.dataDir.empty() ? Prefs::defaultDataDir() : std::filesystem::path(o.dataDir);
+  if (replay) cfg.dataDir.clear();  // in memory: the recording brings its own saved state
   cfg.seed = o.seed;
   cfg.headless = o.headless;
 
@@ -197,6 +246,31 @@ int runGame(const std::vector<std::string>& args) {
   if (!engine.contentError().empty()) {
     std::fprintf(stderr, "stomrax: %s\n", engine.contentError().c_str());
     return kContentError;
+  }
+  if (replay) {
+    std::string here = contentFingerprint(engine.contentDir());
+    if (here != replay->start.content) {
+      std::fprintf(stderr, "stomrax: %s:1: recorded with another content folder (fingerprint %s; %s has %s)\n", o.replay.c_str(),
+                   replay->start.content.c_str(), engine.contentDir().string().c_str(), here.c_str());
+      return kBadCommandLine;
+    }
+    engine.prefs().add(replay->start.prefs);
+  }
+  RecordingWriter recorder;
+  if (!o.record.empty()) {
+    RecordingStart start;
+    start.content = contentFingerprint(engine.contentDir());
+    start.seed = o.seed;
+    start.scene = o.scene.empty() && !engine.buildList().empty() ? engine.buildList().front() : o.scene;
+    start.level = o.level;
+    start.levelSet = o.levelSet;
+    start.autoplay = o.autoplay;
+    start.script = scriptLines;
+    start.prefs = engine.prefs().contents();
+    if (!recorder.open(o.record, start, error)) {
+      std::fprintf(stderr, "stomrax: %s\n", error.c_str());
+      return kOutputFailed;
+    }
   }
   installModules(engine);
   // Headless runs without a picture still lay the canvases out for the size asked.
@@ -220,21 +294,35 @@ int runGame(const std::vector<std::string>& args) {
     // Headless, only the frame that is saved gets drawn.
     renderer->enabled = !o.headless;
     renderer->addOverlay([&engine](CanvasPainter& p) { drawTouchControls(engine, p); });
+    renderer->addOverlay([&engine](CanvasPainter& p) { drawFocus(engine, p); });
     renderer->addOverlay([&contentError](CanvasPainter& p) { drawContentError(contentError, p); });
   }
   // Keyboard, mouse, fingers and the on-screen controls, fed by the window's events.
-  if (renderer && !o.headless) {
-    Window& win = *renderer->window();
-    installControls(engine, win.size());
+  // A replay gets the same input path, fed from the recording instead of a window.
+  std::vector<SDL_Event> polled;  // this frame's, for the recording
+  if ((renderer && !o.headless) || replay) {
+    Vector2 size = renderer && !o.headless ? renderer->window()->size() : Vector2{1280, 720};
+    if (replay && !replay->frames.empty() && replay->frames.front().size) size = *replay->frames.front().size;
+    installControls(engine, size);
     // The stick and its buttons are for steering: in play, or where a camera is flown.
     engine.module<TouchControls>()->live = [&engine] { return touchControlsLive(engine); };
     SdlInput& sdl = *engine.module<SdlInput>();
-    sdl.window = win.sdlWindow();
-    WidgetInput& widgets = *engine.module<WidgetInput>();
+    WidgetInput& widgets = engine.module<WidgetInput>() ? *engine.module<WidgetInput>() : engine.addModule<WidgetInput>(engine);
     sdl.text.typed = [&widgets](std::string_view s) { widgets.type(s); };
     sdl.text.backspace = [&widgets] { widgets.backspace(); };
     sdl.text.submit = [&widgets] { widgets.submit(); };
-    win.addListener([&sdl](const SDL_Event& e) { sdl.handle(e); });
+  }
+  if (renderer && !o.headless) {
+    Window& win = *renderer->window();
+    SdlInput& sdl = *engine.module<SdlInput>();
+    sdl.window = win.sdlWindow();
+    win.addListener([&sdl, &polled, recording = !o.record.empty()](const SDL_Event& e) {
+      sdl.handle(e);
+      if (recording && SdlInput::reads(e)) polled.push_back(e);
+    });
+    // Pads report through SDL's game controller events; those plugged in now arrive as added.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+      engine.log().warning(std::string("no gamepads: ") + SDL_GetError());
     // Web addresses go to the desktop's browser; headless runs only record them.
     UrlOpener::of(engine).system = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
   }
@@ -247,6 +335,9 @@ int runGame(const std::vector<std::string>& args) {
     engine.prefs().setInt("Complete", *o.level);
   }
   if (!o.levelSet.empty()) engine.prefs().setString("sceneIndex", o.levelSet == "city" ? "STOMRAX" : "jungle");
+
+  // Now that the renderer and the controls are there too.
+  PlayerSettings::of(engine).apply();
 
   std::string scene = o.scene;
   if (scene.empty()) {
@@ -304,7 +395,28 @@ int runGame(const std::vector<std::string>& args) {
     return true;
   };
 
-  if (o.headless) {
+  auto reloadKey = [&] {
+    if (!engine.input().getKeyDown(KeyCode::F5)) return;
+    std::string err;
+    contentError = reloadActiveScene(engine, &err) ? std::string() : err;
+    if (!contentError.empty()) engine.log().error(contentError);
+  };
+  if (replay) {
+    SdlInput& sdl = *engine.module<SdlInput>();
+    for (long long i = 0; i < frames && !engine.quitRequested(); ++i) {
+      const RecordedFrame& f = replay->frames[size_t(i)];
+      if (f.size) {
+        sdl.setWindowSize(*f.size);
+        UISystem::of(engine).setWindowSize(*f.size);
+      }
+      if (f.clock) WallClock::of(engine).set(*f.clock);
+      for (const SDL_Event& e : f.events) sdl.handle(e);
+      if (renderer) renderer->enabled = i + 1 == o.screenshotFrame;
+      engine.step(float(f.dt));
+      if (!frameDone()) break;
+      reloadKey();
+    }
+  } else if (o.headless) {
     for (long long i = 0; i < frames && !engine.quitRequested(); ++i) {
       if (renderer) renderer->enabled = i + 1 == o.screenshotFrame;
       engine.step(float(o.dt));
@@ -321,16 +433,25 @@ int runGame(const std::vector<std::string>& args) {
       double dt = o.dtGiven ? o.dt : std::clamp(double(now - last) / ticks, 0.0, kLongestFrame);
       if (engine.time().frameCount() == 0 && !o.dtGiven) dt = o.dt;
       last = now;
+      if (!o.record.empty()) {
+        // The wall clock holds still through a frame, so that the replay can set it the same.
+        WallClock& clock = WallClock::of(engine);
+        clock.useSystemClock();
+        int64_t second = clock.now();
+        clock.set(second);
+        recorder.frame(dt, win.size(), second, polled);
+        polled.clear();
+      }
       engine.step(float(dt));
       if (!frameDone()) break;
       if (engine.input().getKeyDown(KeyCode::F11)) win.setFullscreen(!win.fullscreen());
       if (stats && engine.input().getKeyDown(KeyCode::F3)) stats->shown = !stats->shown;
-      if (engine.input().getKeyDown(KeyCode::F5)) {
-        std::string err;
-        contentError = reloadActiveScene(engine, &err) ? std::string() : err;
-        if (!contentError.empty()) engine.log().error(contentError);
-      }
+      reloadKey();
       win.swap();
+    }
+    if (!o.record.empty() && !recorder.finish(error)) {
+      std::fprintf(stderr, "stomrax: %s\n", error.c_str());
+      code = code ? code : kOutputFailed;
     }
   }
   // Without a frame number the picture is of the state the run ended in.
@@ -351,7 +472,7 @@ int runGame(const std::vector<std::string>& args) {
   }
   if (stats) std::printf("stomrax: frame statistics: %s\n", stats->summary().c_str());
   std::printf("stomrax: ran %lld frames of \"%s\" %s\n", (long long)engine.time().frameCount(), engine.activeSceneName().c_str(),
-              o.headless ? "headless" : "in a window");
+              replay ? "replayed" : o.headless ? "headless" : "in a window");
   return code;
 }
 

@@ -1,7 +1,11 @@
 #include "platform/TouchControls.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/input/SdlInput.h"
 #include "engine/ui/UISystem.h"
+#include "platform/AppLife.h"
 
 namespace sx {
 
@@ -26,8 +30,15 @@ void TouchControls::setScreenSize(Vector2 c) {
 
 Rect TouchControls::buttonRect(int i) const {
   if (i < 0 || i >= buttonCount()) return {};
-  Rect r = buttons[size_t(i)].rect;
-  if (buttons[size_t(i)].anchorRight) r.x += screen_.x - kReferenceWidth;
+  const TouchButton& b = buttons[size_t(i)];
+  const float k = scale();
+  Rect r = b.rect;
+  float fromRight = kReferenceWidth - (r.x + r.width);
+  r.width *= k;
+  r.height *= k;
+  r.y *= k;
+  r.x = b.anchorRight ? screen_.x - fromRight * k - r.width : r.x * k;
+  if (mirrored) r.x = screen_.x - (r.x + r.width);
   return r;
 }
 
@@ -40,13 +51,21 @@ TouchButtonView TouchControls::button(int i) const {
   return {buttonRect(i), &buttons[size_t(i)].label, buttonPressed(i)};
 }
 
+float TouchControls::scale() const { return std::isfinite(controlScale) ? std::clamp(controlScale, 0.5f, 2.0f) : 1.0f; }
+
+Vector2 TouchControls::restPoint() const {
+  Vector2 r = stickRest * scale();
+  if (mirrored) r.x = screen_.x - r.x;
+  return r;
+}
+
 TouchStickView TouchControls::stick() const {
   TouchStickView v;
   v.active = stickFinger_ >= 0;
-  v.base = v.active ? base_ : stickRest;
-  v.radius = stickRadius;
+  v.base = v.active ? base_ : restPoint();
+  v.radius = stickRadius * scale();
   v.knob = v.base + knobOffset_;
-  v.knobRadius = knobRadius;
+  v.knobRadius = knobRadius * scale();
   return v;
 }
 
@@ -58,7 +77,7 @@ void TouchControls::press(size_t i, bool down, Input& input) {
 
 void TouchControls::updateStick(Vector2 finger) {
   Vector2 offset = finger - base_;
-  float radius = stickRadius > 0 ? stickRadius : 1.0f;
+  float radius = stickRadius * scale() > 0 ? stickRadius * scale() : 1.0f;
   float m = offset.magnitude();
   if (m > radius) offset = offset * (radius / m);
   knobOffset_ = offset;
@@ -77,7 +96,7 @@ void TouchControls::begin(const Touch& t, Input& input) {
       }
       return;
     }
-  if (p.x < screen_.x * 0.5f) {
+  if ((p.x < screen_.x * 0.5f) != mirrored) {
     if (stickFinger_ < 0) {
       stickFinger_ = t.fingerId;
       base_ = p;
@@ -167,14 +186,28 @@ void installControls(Engine& engine, Vector2 windowSize) {
   TouchControls& touch = engine.module<TouchControls>() ? *engine.module<TouchControls>() : engine.addModule<TouchControls>();
   touch.setScreenSize(sdl.canvasSize());
   UISystem::of(engine);  // now, not while the engine runs its modules
+  AppLife& life = AppLife::of(engine);
+  sdl.onForeground = [&life](bool foreground) {
+    if (foreground) life.enter();
+    else life.leave();
+  };
   // The UI is looked up on use: the app may still swap modules after this call.
   touch.blockedAt = [&engine](Vector2 p) {
     UISystem* ui = engine.module<UISystem>();
     return ui && ui->hitTest(p) != nullptr;
   };
   engine.addInputSource([&sdl, &touch](Engine& e) {
-    sdl.apply(e.input());
-    if (UISystem* ui = e.module<UISystem>()) ui->setWindowSize(sdl.windowSize());
+    sdl.apply(e.input(), e.time().unscaledDeltaTime());
+    if (UISystem* ui = e.module<UISystem>()) {
+      ui->setWindowSize(sdl.windowSize());
+      // A pad walks the menus: screens without the creature, or a level paused still. In play
+      // its cross and stick walk the creature and A jumps.
+      Vector2 move = sdl.padMove();
+      if ((move.x != 0 || move.y != 0 || sdl.padPressed()) && (e.time().timeScale() == 0 || !e.findWithTag("Player"))) {
+        if (move.x != 0 || move.y != 0) ui->moveFocus(move);
+        if (sdl.padPressed()) ui->pressFocused();
+      }
+    }
     touch.setScreenSize(sdl.canvasSize());
     touch.apply(e.input());
   });

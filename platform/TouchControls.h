@@ -61,6 +61,10 @@ public:
   float dragSensitivity = 0.1f;   // "Mouse X"/"Mouse Y" per canvas unit dragged, as for the mouse
   std::vector<TouchButton> buttons;  // change only while nothing is pressed
   bool visible = true;             // for the renderer; the controls work either way
+  // The player's settings: every size (and a button's distance from its corner) times this,
+  // and for the left hand the stick on the right half and the buttons on the left.
+  float controlScale = 1;
+  bool mirrored = false;
   // When set, the controls are live (drawn and taking touches) only while it says so: in a
   // level while the player steers, never over menus, panels or advertisements.
   std::function<bool()> live;
@@ -95,6 +99,8 @@ private:
   void begin(const Touch& t, Input& input);
   void press(size_t i, bool down, Input& input);
   void updateStick(Vector2 finger);
+  float scale() const;        // controlScale, kept to a sane range
+  Vector2 restPoint() const;  // where the stick waits on this screen
 
   bool enabled_ = true;
   Vector2 screen_{1280, 720};

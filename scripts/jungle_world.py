@@ -11,7 +11,7 @@ it is placed on. Run it again after changing the shape of the land:
 Places (x east, z north; the play area is |x|, |z| <= EDGE):
     clearing (0, 0) the quest start; river along z = river_z(x), 60 m north, flowing east;
     poacher camps: river camp (-46, 12), east camp (62, 14), hill camp on the south-west hill
-    (-88, -78); the mesa (92, -52) with cliffs all round but a ramp on its west side;
+    (-88, -78); the mesa (92, -52), a cliff facing east and slopes up the rest;
     logging sites north of the river (34, 104) and west (-64, -4); hive grove (18, -104);
     the old ruins (-34, 112).
 """
@@ -62,12 +62,12 @@ def raw_height(x, z):
     h += bump(x, z, -110, 40, 38, 9)
     h += bump(x, z, 40, -120, 40, 8)
     h += bump(x, z, -20, 150, 50, 12)
-    # the mesa: a flat top, cliffs of 70 degrees and more, and a ramp up its west side
+    # the mesa: a flat top, a cliff of 70 degrees and more facing east, long slopes up the rest
     mx, mz, mh, mr = MESA
     d = math.hypot(x - mx, z - mz)
     cliff = mh * (1 - smooth((d - mr) / 4.0))
     ang = math.degrees(math.atan2(z - mz, x - mx))
-    if abs(abs(ang) - 180) < 14 and x < mx:
+    if abs(ang) > 35:
         ramp = mh * (1 - smooth((d - mr) / 34.0))
         cliff = max(cliff, ramp)
     h = max(h, cliff) if d < mr + 40 else h
@@ -77,10 +77,12 @@ def raw_height(x, z):
         if w > 0:
             h = h * (1 - w) + fh * w
     # the river valley: a bed 3 m under the banks, banks of about 25 degrees
+    # (where the land beside it is high, the banks are wider, so they stay walkable)
     dz = abs(z - river_z(x))
-    if dz < 17:
-        bed = -3.2
-        t = smooth((dz - 8.0) / 9.0)
+    bed = -3.2
+    bank = max(9.0, (h - bed) * 2.2)
+    if dz < 8 + bank:
+        t = smooth((dz - 8.0) / bank)
         h = bed * (1 - t) + h * t if dz > 8 else bed
     # the edge of the play area: steep slopes up to the hills all round
     # (the river runs on through a gap between them)
@@ -212,14 +214,9 @@ for k in range(22):
                                 "castShadows": False}]})
 ground.append({"name": "FarHills", "static": True, "children": far})
 
-# Walls at the play area's edges: the creature and the enemies stay in, shots stop, the camera
-# is pulled in front of them.
-walls = []
-for name, pos, size in [("North", [0, 20, EDGE + 1], [2 * EDGE + 4, 80, 2]), ("South", [0, 20, -EDGE - 1], [2 * EDGE + 4, 80, 2]),
-                        ("East", [EDGE + 1, 20, 0], [2, 80, 2 * EDGE + 4]), ("West", [-EDGE - 1, 20, 0], [2, 80, 2 * EDGE + 4])]:
-    walls.append({"name": name, "tag": "Wall", "position": pos, "static": True,
-                  "components": [{"type": "BoxCollider", "size": size}]})
-ground.append({"name": "Edges", "children": walls})
+# The play area: walls on its four sides keep the creature and the enemies in; the land goes
+# on beyond them as scenery.
+ground.append({"name": "PlayArea", "components": [{"type": "PlayArea", "center": [0, 40, 0], "size": [2 * EDGE, 120, 2 * EDGE]}]})
 write_scene("Ground", ground)
 
 # ---------------------------------------------------------------- the river

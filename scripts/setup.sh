@@ -17,6 +17,7 @@ packages=(
   libstb-dev fonts-dejavu-core libgl-dev libopengl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
   clang libclang-rt-14-dev
+  xvfb xauth
 )
 
 # The arm64 preset cross-compiles against Debian's arm64 packages of the same libraries and runs

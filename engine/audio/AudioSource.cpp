@@ -29,6 +29,7 @@ void AudioSource::Play() {
   v.volume = effectiveVolume();
   v.pitch = pitch;
   v.loop = loop;
+  v.music = music;
   v.source = id();
   v.position = transform()->position();
   v.cursor = double(startAt_) * clip->rate;
@@ -65,6 +66,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> c, float volumeSc
   v.clip = std::move(c);
   v.volumeScale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 1.0f;
   v.volume = v.volumeScale * effectiveVolume();
+  v.music = music;
   v.pitch = pitch;
   v.oneShot = true;
   v.source = id();

@@ -2,7 +2,7 @@
 // A component that plays clips through the engine's AudioSystem.
 //
 // Scene entry: {"type": "AudioSource", "clip": "coin", "volume": 0.8, "pitch": 1,
-//               "loop": false, "playOnAwake": false, "mute": false}
+//               "loop": false, "playOnAwake": false, "mute": false, "music": false}
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
@@ -18,6 +18,7 @@ public:
   bool loop = false;
   bool playOnAwake = true;
   bool mute = false;
+  bool music = false;  // heard at the player's music volume instead of the effects volume
 
   static void describe(Describe<AudioSource>& d) {
     d.SX_FIELD(clip)
@@ -26,6 +27,7 @@ public:
         .SX_FIELD(loop)
         .SX_FIELD(playOnAwake)
         .SX_FIELD(mute)
+        .SX_FIELD(music)
         .SX_OP(Play)
         .SX_OP(Stop)
         .SX_OP(Pause)

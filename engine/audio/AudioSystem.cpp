@@ -71,6 +71,22 @@ void AudioSystem::setListenerVolume(float v) {
   std::lock_guard lock(mutex_);
   listenerVolume_ = std::isfinite(v) ? Mathf::Clamp01(v) : 1.0f;
 }
+float AudioSystem::musicVolume() const {
+  std::lock_guard lock(mutex_);
+  return musicVolume_;
+}
+float AudioSystem::effectsVolume() const {
+  std::lock_guard lock(mutex_);
+  return effectsVolume_;
+}
+void AudioSystem::setMusicVolume(float v) {
+  std::lock_guard lock(mutex_);
+  musicVolume_ = std::isfinite(v) ? Mathf::Clamp01(v) : 1.0f;
+}
+void AudioSystem::setEffectsVolume(float v) {
+  std::lock_guard lock(mutex_);
+  effectsVolume_ = std::isfinite(v) ? Mathf::Clamp01(v) : 1.0f;
+}
 bool AudioSystem::listenerPaused() const {
   std::lock_guard lock(mutex_);
   return listenerPaused_;
@@ -187,7 +203,7 @@ void AudioSystem::mix(float* out, int frames, int rate) {
     const std::vector<float>& s = v.clip->samples;
     const double n = double(s.size());
     const double step = double(v.pitch) * v.clip->rate / rate;
-    const float gain = v.volume * listenerVolume_;
+    const float gain = v.volume * listenerVolume_ * (v.music ? musicVolume_ : effectsVolume_);
     if (step <= 0) continue;
     for (int i = 0; i < frames; ++i) {
       if (v.cursor >= n) {

@@ -30,6 +30,7 @@ struct Voice {
   bool loop = false;
   bool oneShot = false;
   bool paused = false;
+  bool music = false;      // heard at the music volume; everything else at the effects volume
   ObjectId source;         // the AudioSource playing it; none for playClipAtPoint
   Vector3 position;        // world position when it started
   long long frame = 0;     // engine frame it started on
@@ -96,6 +97,11 @@ public:
   void setListenerVolume(float v);
   bool listenerPaused() const;
   void setListenerPaused(bool paused);
+  // The player's two volumes 0..1, under the listener's: music and every other sound.
+  float musicVolume() const;
+  float effectsVolume() const;
+  void setMusicVolume(float v);
+  void setEffectsVolume(float v);
 
   // Starts a voice (id, clip, volume, pitch, loop, oneShot, source are read); returns its id.
   uint32_t play(Voice v);
@@ -132,6 +138,7 @@ private:
   std::vector<Voice> stopped_;   // stopSource's, for the same reason
   uint32_t nextId_ = 1;
   float listenerVolume_ = 1;
+  float musicVolume_ = 1, effectsVolume_ = 1;
   bool listenerPaused_ = false;
 };
 

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace sx {
 
 namespace {
@@ -74,7 +78,46 @@ int mouseButtonOf(Uint8 sdlButton) {
   }
 }
 
-bool wanted(const SDL_Event& e) {
+// What a pad's button holds; None for the cross, Start and buttons without a use.
+KeyCode keyOfPadButton(int b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return KeyCode::Space;
+    case SDL_CONTROLLER_BUTTON_B: return KeyCode::Escape;
+    case SDL_CONTROLLER_BUTTON_X: return KeyCode::X;
+    case SDL_CONTROLLER_BUTTON_Y: return KeyCode::F;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::Alpha1;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::Alpha2;
+    default: return KeyCode::None;
+  }
+}
+
+// The slot in Pad::held the right trigger uses as a button (past every SDL button).
+constexpr int kTriggerSlot = 31;
+static_assert(SDL_CONTROLLER_BUTTON_MAX <= kTriggerSlot);
+
+// Whether the event says the player left the game (false) or came back (true); nothing else.
+std::optional<bool> foregroundOf(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND: return false;
+    case SDL_APP_DIDENTERFOREGROUND: return true;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: return false;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: return true;
+        default: return std::nullopt;
+      }
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool SdlInput::reads(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -84,14 +127,16 @@ bool wanted(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-    case SDL_TEXTINPUT: return true;
-    case SDL_WINDOWEVENT:
-      return e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
-    default: return false;
+    case SDL_TEXTINPUT:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED: return true;
+    case SDL_WINDOWEVENT: return e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || foregroundOf(e).has_value();
+    default: return foregroundOf(e).has_value();
   }
 }
-
-}  // namespace
 
 SdlInput::SdlInput(Vector2 windowSize) : window_{1280, 720} {
   setWindowSize(windowSize);
@@ -113,11 +158,13 @@ Vector2 SdlInput::fingerToCanvas(float x, float y) const {
 }
 
 void SdlInput::handle(const SDL_Event& e) {
-  if (wanted(e)) queue_.push_back(e);
+  if (reads(e)) queue_.push_back(e);
 }
 
-void SdlInput::apply(Input& input) {
+void SdlInput::apply(Input& input, float dt) {
   syncCursor(input);
+  padMove_ = {};
+  padPressed_ = false;
   for (const SDL_Event& e : queue_) applyEvent(e, input);
   queue_.clear();
 
@@ -126,8 +173,22 @@ void SdlInput::apply(Input& input) {
     bool pos = moveHeld_[size_t(positive)] || moveHeld_[size_t(positive + 4)];
     return float(pos) - float(neg);
   };
-  // Only on a change, so a script or the touch stick can hold the axis while no key is down.
+  // Keys win over a pad, each axis on its own.
+  Vector2 stick = padStick(SDL_CONTROLLER_AXIS_LEFTX);
   Vector2 axes{pair(0, 1), pair(2, 3)};
+  if (axes.x == 0) axes.x = stick.x;
+  if (axes.y == 0) axes.y = stick.y;
+  // A push of the stick past half way moves a menu's focus once, until it comes back.
+  Vector2 dir;
+  if (std::fabs(stick.x) >= 0.5f || std::fabs(stick.y) >= 0.5f) {
+    if (std::fabs(stick.x) >= std::fabs(stick.y)) dir.x = stick.x > 0 ? 1.0f : -1.0f;
+    else dir.y = stick.y > 0 ? 1.0f : -1.0f;
+  }
+  if ((dir.x != 0 || dir.y != 0) && (dir.x != padMoveHeld_.x || dir.y != padMoveHeld_.y)) padMove_ = dir;
+  padMoveHeld_ = dir;
+  Vector2 look = padStick(SDL_CONTROLLER_AXIS_RIGHTX);
+  if (look.x != 0 || look.y != 0) input.addMouseDelta(look * (padLookSpeed * std::max(dt, 0.0f)));
+  // Only on a change, so a script or the touch stick can hold the axis while no key is down.
   if (axes.x != axesWritten_.x) input.setAxis("Horizontal", axes.x);
   if (axes.y != axesWritten_.y) input.setAxis("Vertical", axes.y);
   axesWritten_ = axes;
@@ -175,12 +236,117 @@ void SdlInput::applyEvent(const SDL_Event& e, Input& input) {
       if (text.typed) text.typed(e.text.text);
       break;
 
+    case SDL_CONTROLLERDEVICEADDED:
+      // Opened so that its events come; replayed and made-up events need no device.
+      if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_IsGameController(e.cdevice.which)) SDL_GameControllerOpen(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: padGone(e.cdevice.which, input); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: padButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, input); break;
+    case SDL_CONTROLLERAXISMOTION: padAxis(e.caxis.which, e.caxis.axis, std::max(-1.0f, float(e.caxis.value) / 32767.0f), input); break;
+
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) setWindowSize({float(e.window.data1), float(e.window.data2)});
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll(input);
       break;
     default: break;
   }
+  if (std::optional<bool> fg = foregroundOf(e); fg && *fg != foreground_) {
+    foreground_ = *fg;
+    if (onForeground) onForeground(foreground_);
+  }
+}
+
+void SdlInput::holdKey(KeyCode kc, bool down, Input& input) {
+  if (kc == KeyCode::None) return;
+  // Two keys (or a key and a pad's button) may give one KeyCode: held until the last goes up.
+  if (down) {
+    if (heldCount_[size_t(kc)]++ == 0) {
+      input.setKey(kc, true);
+      if (const char* b = virtualButtonOf(kc)) input.setButton(b, true);
+    }
+  } else if (heldCount_[size_t(kc)] > 0 && --heldCount_[size_t(kc)] == 0) {
+    input.setKey(kc, false);
+    if (const char* b = virtualButtonOf(kc)) input.setButton(b, false);
+  }
+}
+
+SdlInput::Pad& SdlInput::pad(int32_t id) {
+  for (Pad& p : pads_)
+    if (p.id == id) return p;
+  pads_.push_back(Pad{id});
+  return pads_.back();
+}
+
+void SdlInput::padButton(int32_t id, int button, bool down, Input& input) {
+  if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return;
+  Pad& p = pad(id);
+  if (p.held[size_t(button)] == down) return;
+  p.held[size_t(button)] = down;
+  if (button == SDL_CONTROLLER_BUTTON_START) {
+    bool any = false;
+    for (const Pad& o : pads_) any = any || o.held[SDL_CONTROLLER_BUTTON_START];
+    input.setButton("Pause", any);
+    return;
+  }
+  if (down) {
+    switch (button) {
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: padMove_ = {0, 1}; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: padMove_ = {0, -1}; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: padMove_ = {-1, 0}; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: padMove_ = {1, 0}; break;
+      case SDL_CONTROLLER_BUTTON_A: padPressed_ = true; break;
+      default: break;
+    }
+  }
+  holdKey(keyOfPadButton(button), down, input);
+}
+
+void SdlInput::padAxis(int32_t id, int axis, float value, Input& input) {
+  if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return;
+  Pad& p = pad(id);
+  p.axes[size_t(axis)] = value;
+  if (axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+    // Pressed past half way, let go under a third: a trigger resting near half does not chatter.
+    bool& held = p.held[kTriggerSlot];
+    if (!held && value > 0.5f) {
+      held = true;
+      holdKey(KeyCode::Alpha3, true, input);
+    } else if (held && value < 0.33f) {
+      held = false;
+      holdKey(KeyCode::Alpha3, false, input);
+    }
+  }
+}
+
+void SdlInput::padGone(int32_t id, Input& input) {
+  for (size_t i = 0; i < pads_.size(); ++i) {
+    if (pads_[i].id != id) continue;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+      if (pads_[i].held[size_t(b)]) padButton(id, b, false, input);
+    if (pads_[i].held[kTriggerSlot]) holdKey(KeyCode::Alpha3, false, input);
+    pads_.erase(pads_.begin() + std::ptrdiff_t(i));
+    return;
+  }
+}
+
+// One stick of every pad (the strongest push wins), y up, with the dead zone taken out; the
+// left stick also takes the cross.
+Vector2 SdlInput::padStick(int firstAxis) const {
+  Vector2 best;
+  for (const Pad& p : pads_) {
+    Vector2 v{p.axes[size_t(firstAxis)], -p.axes[size_t(firstAxis + 1)]};
+    if (firstAxis == SDL_CONTROLLER_AXIS_LEFTX) {
+      v.x += float(p.held[SDL_CONTROLLER_BUTTON_DPAD_RIGHT]) - float(p.held[SDL_CONTROLLER_BUTTON_DPAD_LEFT]);
+      v.y += float(p.held[SDL_CONTROLLER_BUTTON_DPAD_UP]) - float(p.held[SDL_CONTROLLER_BUTTON_DPAD_DOWN]);
+    }
+    float len = std::sqrt(v.x * v.x + v.y * v.y);
+    if (len <= padDeadZone) continue;
+    float scaled = std::min(1.0f, (len - padDeadZone) / (1 - padDeadZone));
+    v = v * (scaled / len);
+    if (scaled > std::sqrt(best.x * best.x + best.y * best.y)) best = v;
+  }
+  return best;
 }
 
 void SdlInput::key(const SDL_KeyboardEvent& k, bool down, Input& input) {
@@ -197,20 +363,13 @@ void SdlInput::key(const SDL_KeyboardEvent& k, bool down, Input& input) {
     KeyCode kc = keyCodeOf(k.keysym);
     if (kc == KeyCode::None) return;
     held = kc;
-    // Two keys may give one KeyCode (both Return keys): it is held until the last goes up.
-    if (heldCount_[size_t(kc)]++ == 0) {
-      input.setKey(kc, true);
-      if (const char* b = virtualButtonOf(kc)) input.setButton(b, true);
-    }
+    holdKey(kc, true, input);
     if (kc == KeyCode::Return && text.submit) text.submit();
   } else {
     KeyCode kc = held;
     if (kc == KeyCode::None) return;
     held = KeyCode::None;
-    if (heldCount_[size_t(kc)] > 0 && --heldCount_[size_t(kc)] == 0) {
-      input.setKey(kc, false);
-      if (const char* b = virtualButtonOf(kc)) input.setButton(b, false);
-    }
+    holdKey(kc, false, input);
   }
 }
 
@@ -250,6 +409,11 @@ void SdlInput::releaseAll(Input& input) {
   keyOfScancode_.fill(KeyCode::None);
   heldCount_.fill(0);
   moveHeld_.fill(false);
+  for (Pad& p : pads_) {
+    p.held.fill(false);
+    p.axes.fill(0);
+  }
+  padMoveHeld_ = {};
   axesWritten_ = {};
   rightHeld_ = false;
   for (Finger& f : fingers_) f.id = -1;

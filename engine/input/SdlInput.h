@@ -21,6 +21,17 @@
 //   fingers            -> touches in canvas units, finger ids 0, 1, 2... (lowest free)
 //   text               -> TextHooks (the UI keeps no keyboard focus yet)
 //   focus lost         -> Input::releaseAll()
+//   game controllers (SDL's game controller events, any number of pads at once):
+//     left stick and cross -> "Horizontal"/"Vertical" while no movement key is down
+//     right stick          -> "Mouse X"/"Mouse Y", padLookSpeed per second at full tilt
+//     X (west)  -> key X and "Fire1" (bite)    A (south) -> Space and "Jump"
+//     Y (north) -> key F and "Fire2" (cast)    B (east)  -> Escape and "Cancel" (back)
+//     left and right shoulder -> keys 1 and 2, right trigger -> key 3 (the skills)
+//     Start -> "Pause"
+//     The cross and a push of the left stick also raise one-frame focus moves (padMoves) for
+//     the menus; a pad pulled out lets go of what it held and nothing else.
+//   focus lost, gained, minimised, restored and the app's background and foreground events
+//                      -> onForeground(false / true)
 //
 // Canvas units are the UI's: origin bottom-left, y up, 720 of them span the window's height and
 // the width follows the window's shape (1280 on 16:9). Window coordinates are SDL's (origin
@@ -59,10 +70,28 @@ public:
   // The window that CursorLockMode::Confined keeps the cursor in; set by the window code.
   SDL_Window* window = nullptr;
 
+  // "Mouse X"/"Mouse Y" per second with the right stick pushed all the way.
+  float padLookSpeed = 12;
+  // Share of a stick's travel that still reads 0.
+  float padDeadZone = 0.25f;
+  // Told when the player leaves the game (focus lost, minimised, sent to the background) and
+  // comes back; called from apply(), in event order.
+  std::function<void(bool foreground)> onForeground;
+
+  // Whether handle() keeps an event of this kind.
+  static bool reads(const SDL_Event& e);
   // Queues one event for the next apply(). Events of kinds it does not read are dropped.
   void handle(const SDL_Event& e);
-  // Applies the queued events in order, then the key axes.
-  void apply(Input& input);
+  // Applies the queued events in order, then the key and pad axes. `dt` is the frame's
+  // unscaled time, for the right stick's look.
+  void apply(Input& input, float dt = 0);
+  // A menu focus move asked for this frame by a pad's cross or left stick: (-1|0|1, -1|0|1),
+  // y up; zero when none.
+  Vector2 padMove() const { return padMove_; }
+  // Whether a pad's A (south) went down this frame: the menus' press.
+  bool padPressed() const { return padPressed_; }
+  // Pads that have sent anything and are not pulled out.
+  int padCount() const { return int(pads_.size()); }
   size_t pending() const { return queue_.size(); }
 
   // Ignored unless both sides are positive. SDL_WINDOWEVENT_SIZE_CHANGED events set it too.
@@ -81,7 +110,19 @@ private:
     int id = -1;  // -1: slot free
   };
 
+  struct Pad {
+    int32_t id = -1;  // SDL's joystick instance id
+    std::array<bool, 32> held{};
+    std::array<float, 6> axes{};  // -1..1, y down as SDL reports
+  };
+
   void applyEvent(const SDL_Event& e, Input& input);
+  void holdKey(KeyCode kc, bool down, Input& input);
+  Pad& pad(int32_t id);
+  void padButton(int32_t id, int button, bool down, Input& input);
+  void padAxis(int32_t id, int axis, float value, Input& input);
+  void padGone(int32_t id, Input& input);
+  Vector2 padStick(int firstAxis) const;
   void key(const SDL_KeyboardEvent& k, bool down, Input& input);
   void fingerDown(const SDL_TouchFingerEvent& f, Input& input);
   Finger* finger(const SDL_TouchFingerEvent& f);
@@ -96,6 +137,11 @@ private:
   Vector2 axesWritten_;
   bool rightHeld_ = false;
   std::array<Finger, Input::kMaxTouches> fingers_{};
+  std::vector<Pad> pads_;
+  Vector2 padMove_;
+  Vector2 padMoveHeld_;  // the stick's direction last frame, so a held push moves once
+  bool padPressed_ = false;
+  bool foreground_ = true;
   CursorLockMode cursorSynced_ = CursorLockMode::None;
   bool cursorShown_ = true;
 };

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -498,6 +499,33 @@ void Prefs::queue(CountMap::iterator it, std::vector<CountMap::iterator>& change
   if (it->second.queued) return;
   it->second.queued = true;
   changed.push_back(it);
+}
+
+Prefs::Contents Prefs::contents() const {
+  Contents c;
+  for (const auto& [key, pref] : prefs_) {
+    if (const int* i = std::get_if<int>(&pref.value)) c.prefs.emplace_back(key, *i);
+    else if (const float* f = std::get_if<float>(&pref.value)) c.prefs.emplace_back(key, *f);
+    else if (const std::string* s = std::get_if<std::string>(&pref.value)) c.prefs.emplace_back(key, *s);
+  }
+  for (const auto& [currency, n] : funds_)
+    if (n.value != 0) c.funds.emplace_back(currency, n.value);
+  for (const auto& [product, n] : purchases_)
+    if (n.value > 0) c.purchases.emplace_back(product, int(n.value));
+  return c;
+}
+
+void Prefs::add(const Contents& c) {
+  for (const auto& [key, value] : c.prefs) {
+    if (const int* i = std::get_if<int>(&value)) setInt(key, *i);
+    else if (const float* f = std::get_if<float>(&value)) setFloat(key, *f);
+    else setString(key, std::get<std::string>(value));
+  }
+  for (const auto& [currency, n] : c.funds) {
+    long long by = 0;
+    if (!__builtin_sub_overflow(n, getFunds(currency), &by)) increaseFunds(currency, by);
+  }
+  for (const auto& [product, n] : c.purchases) addPurchase(product, n - std::min(n, getPurchaseCount(product)));
 }
 
 long long Prefs::getFunds(std::string_view currency) const {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -70,6 +71,17 @@ public:
   bool isPurchased(std::string_view product) const { return getPurchaseCount(product) > 0; }
   // Counts of zero or less are ignored.
   void addPurchase(std::string_view product, int count = 1);
+
+  // --- everything at once, to hand a run's starting state to another process -----------------
+  struct Contents {
+    std::vector<std::pair<std::string, std::variant<int, float, std::string>>> prefs;
+    std::vector<std::pair<std::string, long long>> funds;
+    std::vector<std::pair<std::string, int>> purchases;
+  };
+  // What the cache holds now (keys in order; deleted keys left out).
+  Contents contents() const;
+  // Sets every preference, fund and purchase count listed, on top of what is there.
+  void add(const Contents& c);
 
   // Writes every change since the last commit in one transaction and returns true. Returns
   // false when nothing changed, when no database is open, or when the write failed; after a

@@ -39,6 +39,11 @@ namespace sx {
   X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                         \
   X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                                         \
   X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                                 \
+  X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                                               \
+  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                                         \
+  X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                                               \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                                         \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)                                 \
   X(PFNGLFLUSHPROC, glFlush)                                                                     \
   X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                       \
   X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                                     \

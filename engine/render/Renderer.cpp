@@ -106,6 +106,7 @@ Renderer::~Renderer() {
   glDeleteTextures(5, tex);
   glDeleteBuffers(1, &uiVbo_);
   glDeleteBuffers(1, &instanceVbo_);
+  releaseSceneTarget();
   for (ShadowTarget* t : {&settledShadow_, &shadow_})
     if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -305,7 +306,7 @@ void Renderer::collect(Pass& pass, const Frustum& frustum, Select select, Vector
     float distance = 0;  // shadow passes need no order
     if (!shadowCasters) {
       float radius = d.bounds.extents().magnitude(), centre = (d.bounds.center() - eye).magnitude();
-      if (d.farMesh && radius * pixelsPerRadian < kFarRadiusPixels * centre) mesh = d.farMesh;
+      if (d.farMesh && radius * pixelsPerRadian < kFarRadiusPixels * quality_.farDetail * centre) mesh = d.farMesh;
       distance = centre + radius;
     }
     auto [it, added] = pass.index.emplace(mesh, pass.batches.size());
@@ -477,7 +478,16 @@ void Renderer::render() {
   Light defaultLight;
   const Light& l = sun ? *sun : defaultLight;
   env.lightColor = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1};
-  env.shadowStrength = l.shadows && shadow_.fbo ? Mathf::Clamp01(l.shadowStrength) : 0;
+  env.shadowStrength = quality_.shadows && l.shadows && shadow_.fbo ? Mathf::Clamp01(l.shadowStrength) : 0;
+  // Under a render scale the 3D view is drawn into a smaller target; the UI keeps every pixel.
+  const int fullWidth = width, fullHeight = height;
+  bool scaled = quality_.renderScale < 1 &&
+                sceneTargetFor(std::max(1, int(float(width) * quality_.renderScale + 0.5f)), std::max(1, int(float(height) * quality_.renderScale + 0.5f)));
+  if (scaled) {
+    width = scaled_.width;
+    height = scaled_.height;
+  }
+  sceneSize_ = {float(width), float(height)};
 
   // What every pass draws, gathered and uploaded before any of them draws.
   ++frame_;
@@ -520,7 +530,7 @@ void Renderer::render() {
   glBindTexture(GL_TEXTURE_2D, instanceTexture_);
   unsigned shadowMap = shadows ? drawShadows(lightViewProjection, redrawSettled) : shadow_.texture;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? scaled_.fbo : 0);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -532,7 +542,14 @@ void Renderer::render() {
     scenePass(views[i], passes_[i + 2], width, height, env, shadowMatrix, shadowMap);
     particlesDrawn_ += drawParticles(views[i], viewProjections[i], width, height, env);
   }
-  uiPass(width, height);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, fullWidth, fullHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fullWidth, fullHeight);
+  }
+  uiPass(fullWidth, fullHeight);
   glBindVertexArray(0);
 }
 
@@ -692,6 +709,48 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) c
   size_t row = size_t(width) * 4;
   for (int y = 0; y < height; ++y) std::copy_n(raw.data() + size_t(height - 1 - y) * row, row, rgba.data() + size_t(y) * row);
   return true;
+}
+
+void Renderer::setQuality(const RenderQuality& q) {
+  quality_ = q;
+  quality_.farDetail = std::clamp(q.farDetail, 0.1f, 10.0f);
+  quality_.renderScale = std::clamp(q.renderScale, 0.25f, 1.0f);
+  if (quality_.renderScale >= 1) releaseSceneTarget();
+}
+
+bool Renderer::sceneTargetFor(int width, int height) {
+  if (scaled_.fbo && scaled_.width == width && scaled_.height == height) return true;
+  releaseSceneTarget();
+  glGenFramebuffers(1, &scaled_.fbo);
+  glGenRenderbuffers(1, &scaled_.color);
+  glGenRenderbuffers(1, &scaled_.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaled_.color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaled_.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled_.fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_.color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_.depth);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    // Drawn at full size instead; said once, as the target is not tried again at this size.
+    releaseSceneTarget();
+    engine_.log().warning("the render scale needs an offscreen target this driver refuses; drawing at full size");
+    quality_.renderScale = 1;
+    return false;
+  }
+  scaled_.width = width;
+  scaled_.height = height;
+  return true;
+}
+
+void Renderer::releaseSceneTarget() {
+  if (scaled_.fbo) glDeleteFramebuffers(1, &scaled_.fbo);
+  if (scaled_.color) glDeleteRenderbuffers(1, &scaled_.color);
+  if (scaled_.depth) glDeleteRenderbuffers(1, &scaled_.depth);
+  scaled_ = {};
 }
 
 bool Renderer::saveScreenshot(const std::string& file, std::string& error) const {

@@ -22,6 +22,7 @@
 #include "engine/render/CanvasDraw.h"
 #include "engine/render/CameraViews.h"
 #include "engine/render/Font.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/ParticleDrawer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Window.h"
@@ -64,6 +65,11 @@ public:
   bool enabled = true;
   void render() override;
   void sceneUnloaded() override;
+
+  void setQuality(const RenderQuality& q);
+  const RenderQuality& quality() const { return quality_; }
+  // Pixels the 3D view was last drawn at (smaller than the framebuffer under a render scale).
+  Vector2 sceneSize() const { return sceneSize_; }
 
   // The framebuffer as RGBA bytes, top row first.
   bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
@@ -197,6 +203,17 @@ private:
   std::vector<Ref<MeshRenderer>> renderers_;
   std::vector<Pass> passes_;  // [0] settled casters, [1] moving casters, then one per camera
   std::vector<float> staging_;
+
+  // The 3D view drawn small and stretched over the window, under a render scale below 1.
+  struct SceneTarget {
+    unsigned fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+  };
+  bool sceneTargetFor(int width, int height);
+  void releaseSceneTarget();
+  RenderQuality quality_;
+  SceneTarget scaled_;
+  Vector2 sceneSize_;
 
   RenderStats stats_;
   ParticleDrawer particles_;

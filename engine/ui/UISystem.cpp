@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/ui/Canvas.h"
@@ -260,7 +261,73 @@ void enqueue(std::vector<Ref<Component>>& queue, Component* element) {
 void UISystem::markLayoutRebuild(Component* element) { enqueue(layoutQueue_, element); }
 void UISystem::markGraphicRebuild(Component* element) { enqueue(graphicQueue_, element); }
 
+// ---- focus ----------------------------------------------------------------------------------
+
+void UISystem::collectButtons(const GameObject& go, std::vector<Button*>& out) const {
+  if (!go.activeSelf() || go.destroyQueued()) return;
+  if (Button* b = go.getComponent<Button>(); b && b->enabled() && b->interactable) out.push_back(b);
+  for (const Transform* child : go.transform()->children()) collectButtons(*child->gameObject(), out);
+}
+
+bool UISystem::pressableAtCentre(Button* b) {
+  if (!b || !b->canInteract()) return false;
+  const auto* rt = b->gameObject()->getComponent<RectTransform>();
+  if (!rt) return false;
+  Rect r = rt->worldRect();
+  return hitTest({r.x + r.width / 2, r.y + r.height / 2}) == b;
+}
+
+Button* UISystem::focused() {
+  Button* b = focus_.get();
+  return pressableAtCentre(b) ? b : nullptr;
+}
+
+bool UISystem::pressFocused() {
+  Button* b = focused();
+  return b && b->press();
+}
+
+Rect UISystem::focusRect() {
+  Button* b = focused();
+  if (!b) return {};
+  return b->gameObject()->getComponent<RectTransform>()->worldRect();
+}
+
+void UISystem::moveFocus(Vector2 dir) {
+  focusScratch_.clear();
+  for (Canvas* c : drawOrder()) collectButtons(*c->gameObject(), focusScratch_);
+  auto centre = [](Button* b) {
+    Rect r = b->gameObject()->getComponent<RectTransform>()->worldRect();
+    return Vector2{r.x + r.width / 2, r.y + r.height / 2};
+  };
+  Button* from = focused();
+  Button* best = nullptr;
+  float bestScore = 0;
+  for (Button* b : focusScratch_) {
+    if (b == from || !pressableAtCentre(b)) continue;
+    Vector2 c = centre(b);
+    float score = 0;
+    if (from) {
+      // Along the direction it must lie ahead; sideways distance counts double, so that the
+      // next button in a row beats a nearer one in the row below.
+      Vector2 d = c - centre(from);
+      float ahead = d.x * dir.x + d.y * dir.y;
+      if (ahead <= 1) continue;
+      float aside = std::fabs(d.x * dir.y - d.y * dir.x);
+      score = ahead + 2 * aside;
+    } else {
+      score = c.x - 2 * c.y;  // reading order: top first, then left
+    }
+    if (!best || score < bestScore) {
+      best = b;
+      bestScore = score;
+    }
+  }
+  if (best) focus_ = Ref<Button>(best);
+}
+
 void UISystem::sceneUnloaded() {
+  focus_.reset();
   layoutQueue_.clear();
   graphicQueue_.clear();
   mouse_.pressed.reset();

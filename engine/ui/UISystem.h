@@ -64,6 +64,17 @@ public:
   // same point is not pressed a second time by the pointer handling.
   bool tap(Vector2 point);
 
+  // --- focus: menus walked by a pad (its cross or stick) ---
+  // Moves the focus to the nearest button that can be pressed in direction `dir` (canvas
+  // units, y up) from the focused one; with none focused, to the first in reading order (top
+  // left). Only buttons a click at their centre would press take the focus.
+  void moveFocus(Vector2 dir);
+  // The focused button while it can still be pressed where it is; null otherwise.
+  Button* focused();
+  // Presses the focused button; false when there is none.
+  bool pressFocused();
+  // Its rectangle in canvas units, for drawing the focus; empty when none.
+  Rect focusRect();
   // Top-level canvases that are showing, in the order to draw them (bottom first).
   const std::vector<Canvas*>& drawOrder();
 
@@ -106,6 +117,8 @@ private:
   Pointer* fingerSlot(int finger, bool create);
   bool consumeScriptedTap(Vector2 p);
   GameObject* findEvenInactive(std::string_view path) const;
+  void collectButtons(const GameObject& go, std::vector<Button*>& out) const;
+  bool pressableAtCentre(Button* b);
 
   Engine& engine_;
   Vector2 window_{kReferenceWidth, kReferenceHeight};
@@ -116,6 +129,8 @@ private:
   std::array<ScriptedTap, Input::kMaxTouches> scriptedTaps_{};
   int scriptedTapCount_ = 0;
   std::vector<Ref<Component>> layoutQueue_, graphicQueue_;
+  Ref<Button> focus_;
+  std::vector<Button*> focusScratch_;
 };
 
 // Routes scripted input to the UI: click -> clickPath, tap -> tap, quit -> Engine::quit.

@@ -32,6 +32,10 @@ void DamagePopupC::OnGUI() {
   targetScreenPosition = cam->worldToScreenPoint(transform()->position());
   if (targetScreenPosition.z <= 0) return;
   Rect r{targetScreenPosition.x - 6, Camera::kScreenHeight - targetScreenPosition.y - float(glide), 200, 50};
+  // A popup that has risen into the bar of health, coins and goals along the top is gone: it
+  // never covers what the player reads there.
+  constexpr float kTopBar = 110;
+  if (r.y < kTopBar) return;
   engine().gui().label(r, damage, fontStyle.color, fontStyle.fontSize);
 }
 

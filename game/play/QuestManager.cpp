@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/world/ai/AIsetC.h"
 #include "game/combat/StatusC.h"
+#include "game/frontend/GameSettings.h"
 #include "game/monetisation/AndroidTool.h"
 #include "game/monetisation/GameAdManager.h"
 #include "game/monetisation/NativeAdScene.h"
@@ -22,7 +23,7 @@
 #include "game/play/LevelManger.h"
 #include "game/play/PrefKeys.h"
 #include "platform/AdMediation.h"
-#include "platform/AdMediation.h"
+#include "platform/AppLife.h"
 
 namespace sx {
 SX_COMPONENT(QuestManager);
@@ -166,11 +167,13 @@ bool QuestManager::playing(Engine& engine) {
   for (const Ref<GameObject>& panel : {q->InstructionPanel, q->SuccessPanel, q->QuestEndPanel, q->IAPCanvas, q->pausePanel,
                                        q->RevivePanel, q->FailurePanel})
     if (panel && panel->activeInHierarchy()) return false;
+  if (engine.findObjectOfType<GameSettings>()) return false;  // the settings panel is up
   return true;
 }
 
 void QuestManager::Start() {
   ins = this;
+  if (AppLife* life = engine().module<AppLife>()) leavesSeen_ = life->leaves();
   checkQuestLists();
   show(OtherCam, false);
   MainCam = engine().findWithTag("MainCamera");
@@ -306,6 +309,7 @@ void QuestManager::StartGame() {
 }
 
 void QuestManager::Update() {
+  followPlayer();
   if (shown(ScorePanel))
     setText(ScoreToAchieve, std::to_string(currentScore) + " - " + std::to_string(entry(ScoreInLevel, currentQuest)));
 
@@ -449,6 +453,23 @@ void QuestManager::GotoHome() {
 }
 
 // ---- pause -----------------------------------------------------------------------------------
+
+// While the player could press Pause: a level being played, not already pausing or resuming.
+bool QuestManager::canPause() const {
+  return pauseBtn && pauseBtn->interactable && pauseBtn->gameObject()->activeInHierarchy() && !shown(pausePanel);
+}
+
+void QuestManager::followPlayer() {
+  if (AppLife* life = engine().module<AppLife>(); life && life->leaves() != leavesSeen_) {
+    leavesSeen_ = life->leaves();
+    // The fight must not go on while nobody watches; the panel is up when the player returns.
+    if (canPause()) Pause();
+  }
+  if (engine().input().getButtonDown("Pause")) {
+    if (canPause()) Pause();
+    else if (shown(pausePanel) && resumeBtn && resumeBtn->interactable) Resume();
+  }
+}
 
 void QuestManager::Pause() {
   GameAdManager::Pause();

@@ -108,6 +108,10 @@ public:
 
 private:
   std::vector<GameObject*> enemiesScratch_;  // TagPlayer's list, kept between quests
+  uint64_t leavesSeen_ = 0;  // times the player had left the app when last looked
+  // Pauses when the player has left the app, and on a pad's Start (which also resumes).
+  void followPlayer();
+  bool canPause() const;
   // The orbit camera circles on `orbitAt_` and stands in front of what is in the way.
   CameraObstacles orbitObstacles_;
   Vector3 orbitAt_;

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using sx::test::runStomrax;
 
-// Whole levels played out take minutes under the sanitizers; they run in the optimised build.
+// The whole road takes minutes under the sanitizers; it runs in the optimised build.
 constexpr bool kSanitized =
 #if defined(__SANITIZE_ADDRESS__)
     true;
@@ -38,7 +38,6 @@ constexpr bool kSanitized =
 class AutoplayJungle : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (kSanitized) GTEST_SKIP() << "whole levels run in the optimised build";
     // Cases run side by side: each in a folder of its own.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
@@ -162,6 +161,7 @@ void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
 class AutoplayJungleRoad : public AutoplayJungle, public ::testing::WithParamInterface<RoadCase> {};
 
 TEST_P(AutoplayJungleRoad, GoesOnFromTheCityToTheJungle) {
+  if (kSanitized) GTEST_SKIP() << "the whole road runs in the optimised build";
   const RoadCase& c = GetParam();
   fs::path data = dir / "data";
   fs::create_directories(data);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CombatHarness.h"
+#include "engine/camera/Camera.h"
+#include "engine/gui/DrawList.h"
 #include "engine/physics/Collider.h"
 #include "game/combat/BulletStatusC.h"
 #include "game/combat/DamagePopupC.h"
@@ -223,6 +225,36 @@ TEST_F(Skills, HealthRegenerationStopsAtTheLimit) {
   regen->hpRegen = 10;
   simulate(engine, 3.1);
   EXPECT_EQ(s->health, 100);
+}
+
+}  // namespace
+}  // namespace sx::test
+
+namespace sx::test {
+namespace {
+
+// A popup rises from where it was made; in the top bar (health, coins, goals) it is no longer
+// drawn, so it never covers what the player reads there.
+TEST(DamagePopup, ItIsNotDrawnOverTheTopBar) {
+  Engine engine;
+  GameObject* cam = engine.createObject("Camera");
+  cam->tag = "MainCamera";
+  cam->addComponent<Camera>();
+  GameObject* at = engine.createObject("Popup");
+  at->transform()->setPosition({0, 0, 10});  // straight ahead: the middle of the screen
+  auto* popup = at->addComponent<DamagePopupC>();
+  popup->damage = "+75";
+  popup->duration = 100;
+  engine.step(1.0f / 60);
+  auto drawn = [&] {
+    for (const DrawCommand& d : engine.gui())
+      if (d.text == "+75") return true;
+    return false;
+  };
+  EXPECT_TRUE(drawn());
+  popup->glide = 300;  // risen to the top bar
+  engine.step(1.0f / 60);
+  EXPECT_FALSE(drawn());
 }
 
 }  // namespace

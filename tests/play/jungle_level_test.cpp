@@ -11,6 +11,7 @@
 
 #include "LevelHarness.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/combat/ByName.h"
 #include "game/play/LevelManger.h"
@@ -153,6 +154,17 @@ TEST_F(JungleLevel, EveryStartStandsInTheOpen) {
     std::vector<Collider*> found;
     world.overlapSphere(at + Vector3{0, 3.5f, 0}, 3.0f, {}, found);
     for (Collider* c : found) EXPECT_TRUE(c->isTrigger || c->gameObject()->name == "Player") << c->gameObject()->path();
+    // On the ground, not in a hill nor above a hollow: the first static ground under it is at its feet.
+    std::vector<RaycastHit> hits;
+    world.raycastAll(at + Vector3{0, 200, 0}, Vector3{0, -1, 0}, 400, {}, hits);
+    const RaycastHit* ground = nullptr;
+    for (const RaycastHit& h : hits)
+      if (!h.rigidbody && !h.gameObject->getComponent<CharacterController>()) {
+        ground = &h;
+        break;
+      }
+    ASSERT_TRUE(ground) << "no ground under the start";
+    EXPECT_NEAR(ground->point.y, at.y, 0.05f) << ground->gameObject->path();
   }
 }
 

@@ -110,9 +110,9 @@ TEST_F(JungleLand, HillsTheCreatureWalksUpAndCliffsThatStopIt) {
   };
   const Case cases[] = {
       {"the south-west hill", {-40, -40}, {-88, -78}, true, 12},
-      {"the ramp up the mesa's west side", {40, -52}, {92, -52}, true, 10},
-      {"the mesa's north cliff", {92, -6}, {92, -52}, false, 3},
+      {"the slope up the mesa's west side", {40, -52}, {92, -52}, true, 10},
       {"the mesa's east cliff", {140, -52}, {92, -52}, false, 3},
+      {"the mesa's cliff from the east-north-east", {140, -40}, {92, -52}, false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -261,3 +261,39 @@ TEST_F(Audio, ListenerVolumeScalesAndPauseHolds) {
 
 }  // namespace
 }  // namespace sx::test
+
+namespace sx::test {
+namespace {
+
+TEST_F(Audio, MusicAndEffectsHaveTheirOwnVolumesAndTheListenerMutesBoth) {
+  AudioSource* music = speaker("flat");  // 0.6 throughout
+  music->music = true;
+  music->volume = 0.5f;
+  music->loop = true;
+  AudioSource* effect = speaker("flat");
+  effect->volume = 0.25f;
+  effect->loop = true;
+  struct Case {
+    float music, effects, listener, heard;
+  } cases[] = {
+      {1, 1, 1, 0.3f + 0.15f},
+      {0.5f, 1, 1, 0.15f + 0.15f},
+      {1, 0, 1, 0.3f},
+      {0, 0.4f, 1, 0.06f},
+      {1, 1, 0, 0},  // the menu's sound toggle
+  };
+  music->Play();
+  effect->Play();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.music << " " << c.effects << " " << c.listener);
+    audio.setMusicVolume(c.music);
+    audio.setEffectsVolume(c.effects);
+    AudioListener::setVolume(engine, c.listener);
+    EXPECT_NEAR(render(8)[4], c.heard, 1e-6f);
+  }
+  audio.setMusicVolume(std::nanf(""));
+  EXPECT_EQ(audio.musicVolume(), 1);
+}
+
+}  // namespace
+}  // namespace sx::test
