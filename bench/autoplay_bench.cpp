@@ -18,6 +18,9 @@ void BM_AutoplayCityFrame(benchmark::State& state) {
     state.SkipWithError("the city level did not load");
     return;
   }
+  // The kills asked are out of reach, so the player fights on through the timing instead of
+  // standing on a won quest's panel.
+  city.keepQuestGoing();
   Autoplay player(*city.engine, 1);
   double own = 0;
   long long ownAllocations = 0;
