@@ -214,7 +214,11 @@ void Engine::recordPooled(PooledCopy& keep, const GameObject& original, GameObje
     keep.members.push_back({go.get(), go->id(), from, from ? from->id() : ObjectId{}, go->components_.size()});
   }
   keep.compSources.reserve(keep.comps.size());
-  for (auto& [dst, src] : keep.comps) keep.compSources.push_back(src->id());
+  keep.compIds.reserve(keep.comps.size());
+  for (auto& [dst, src] : keep.comps) {
+    keep.compSources.push_back(src->id());
+    keep.compIds.push_back(dst->id());
+  }
   root->pooled_ = &keep;
 }
 
@@ -300,8 +304,12 @@ bool Engine::poolShapeIntact(const PooledCopy& p) const {
     if (!m.from || Object::find(m.fromId) != m.from || Object::find(m.id) != m.object) return false;
     if (m.object->components_.size() != m.components || m.from->components_.size() != m.components) return false;
   }
-  for (size_t i = 0; i < p.comps.size(); ++i)
+  // A component destroyed and another added leave the count as it was: each recorded one is
+  // looked up by its id, never read before it is known to stand.
+  for (size_t i = 0; i < p.comps.size(); ++i) {
+    if (Object::find(p.compIds[i]) != p.comps[i].first) return false;
     if (Object::find(p.compSources[i]) != p.comps[i].second || p.comps[i].first->destroyQueued_) return false;
+  }
   return true;
 }
 
@@ -353,6 +361,7 @@ bool Engine::returnToPool(GameObject* root) {
     m.id = o->id();
     o->destroyQueued_ = false;
   }
+  for (size_t i = 0; i < p->comps.size(); ++i) p->compIds[i] = p->comps[i].first->id();
   if (Transform* parent = root->transform_->parent_) {
     std::erase(parent->children_, root->transform_);
     root->transform_->parent_ = nullptr;

@@ -259,6 +259,7 @@ private:
     CopyMap map;  // template objects to the copy's
     std::vector<std::pair<Component*, const Component*>> comps;
     std::vector<ObjectId> compSources;  // ids of comps' originals, to tell they still stand
+    std::vector<ObjectId> compIds;      // ids of comps' copies, the same for this use
     struct Member {
       GameObject* object;
       ObjectId id;               // the copy's current use

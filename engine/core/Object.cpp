@@ -27,6 +27,9 @@ Object::Object() {
   } else {
     index = uint32_t(t.slots.size());
     t.slots.push_back(Slot{});
+    // The free list never holds more than there are slots: room for all of them is taken when
+    // the slots grow, so an object destroyed in play (a wreck, a corpse) never allocates.
+    if (t.free.capacity() < t.slots.capacity()) t.free.reserve(t.slots.capacity());
   }
   t.slots[index].object = this;
   id_ = {index, t.slots[index].generation};

@@ -69,10 +69,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_uniq
   bt_->world.setGravity(toBt(gravity_));
   // Still things keep their boxes; whatever moves updates its own box.
   bt_->world.setForceUpdateAllAabbs(false);
-  // A box that moved is paired with its neighbours when it moves, as in a bare world: pairing
-  // them all at the step instead walks the trees of every moving box again and made the step
-  // of a city's awake bodies a third dearer than Bullet's own.
-  bt_->broadphase.m_deferedcollide = false;
+  // A box that moved is paired with its neighbours at the next step, not at every move: a
+  // character moves its capsule several times a frame and only the step reads the pairs.
+  bt_->broadphase.m_deferedcollide = true;
   gContactStartedCallback = &PhysicsWorld::contactStarted;
   gContactEndedCallback = &PhysicsWorld::contactEnded;
   // Room up front, so a steady step allocates nothing.

@@ -148,8 +148,9 @@ void AIfriendC::moveForward(float units) {
 // not its controller. Once inside something it goes on through even when the master has come
 // nearer meanwhile, and when it comes out it is set down on the ground below.
 void AIfriendC::carry(float dt) {
-  const bool far = (master->position() - transform()->position()).magnitude() > kLeashFar;
-  if (far || passingThrough_) {
+  const float apart = (master->position() - transform()->position()).magnitude();
+  const bool far = apart > kLeashFar;
+  if (far || (passingThrough_ && apart > kNearMaster)) {
     turnTowards(master->position());
     transform()->setPosition(transform()->position() + transform()->forward() * (speed * dt));
     playRun();
@@ -157,6 +158,7 @@ void AIfriendC::carry(float dt) {
     passingThrough_ = insideSomething();
     return;
   }
+  passingThrough_ = false;
   if (carried_) {
     carried_ = false;
     standOnGround();
@@ -175,8 +177,12 @@ bool AIfriendC::insideSomething() {
   const Transform* self = transform();
   for (float y : {from, (from + high) * 0.5f, high}) {
     world->overlapSphere(self->position() + Vector3{cc->center.x, y, cc->center.z}, r, {}, overlaps_);
-    for (Collider* c : overlaps_)
-      if (!c->transform()->isChildOf(self)) return true;
+    for (Collider* c : overlaps_) {
+      // Walls and ground, not characters or what moves: a pup that came through to its master
+      // touches it, and would be carried on through it and back for ever.
+      if (c->transform()->isChildOf(self) || dynamic_cast<CharacterController*>(c) || c->attachedRigidbody()) continue;
+      return true;
+    }
   }
   return false;
 }

@@ -131,8 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Jungle, AutoplayJungleLevel, ::testing::ValuesIn(everyL
 // ---- the road --------------------------------------------------------------------------------
 
 // A data folder as the game leaves it: the city's first `cityWon` levels won with three stars
-// (the jungle unlocked), the jungle's first `jungleWon`.
+// (the jungle unlocked), the jungle's first `jungleWon`. A negative `cityWon` leaves the folder
+// empty, as a fresh install has it.
 void writeProgress(const fs::path& data, int cityWon, int jungleWon) {
+  if (cityWon < 0) return;
   sx::Log log;
   sx::Prefs prefs(log);
   ASSERT_TRUE(prefs.open(data));
@@ -208,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"cityEnd", 27, 0, 80, {"SHOP", "CITY", "level 28", "Start", "Home", "SHOP", "JUNGLE", "level 1", "Start", "Next", "level 2"}, false},
         // A city won before this run: its selection has nothing left, HOME leads to the jungle,
         // which is played through, all 28 levels, to its end panel.
-        RoadCase{"jungleEnd", 28, 0, 1500, {"SHOP", "CITY", "HOME", "SHOP", "JUNGLE", "level 1", "Start", "Next", "level 2", "Start"}, true}),
+        RoadCase{"jungleEnd", 28, 0, 1500, {"SHOP", "CITY", "HOME", "SHOP", "JUNGLE", "level 1", "Start", "Next", "level 2", "Start"}, true},
+        // A fresh install: every city level, then every jungle level, in one run to the jungle's
+        // end panel (about 2,250 s of play).
+        RoadCase{"freshInstall", -1, 0, 2700, {"SHOP", "CITY", "level 1", "Start", "Next", "level 2", "Start", "Next"}, true}),
     [](const ::testing::TestParamInfo<RoadCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

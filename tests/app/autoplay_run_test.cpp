@@ -166,8 +166,9 @@ class AutoplayFight : public AutoplayRun, public ::testing::WithParamInterface<F
 TEST_P(AutoplayFight, SurvivesEnemiesThatFightBackAndCompletesTheirQuest) {
   const FightCase& c = GetParam();
   const std::string name = "level" + std::to_string(c.level);
-  // Next comes within 55 s on every one of these levels; the run stops a little after.
-  auto whole = run(name + "-whole", "--seconds 70", 1, c.level);
+  // Next comes within 78 s on every one of these levels (the Robo squad takes longest, now that
+  // a punch hurts the creature once, not once per collider); the run stops a little after.
+  auto whole = run(name + "-whole", "--seconds 90", 1, c.level);
   ASSERT_EQ(whole.code, 0) << whole.output;
   std::string log = read(name + "-whole.log");
   std::smatch m;

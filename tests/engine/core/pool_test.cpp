@@ -235,12 +235,14 @@ TEST_F(Pools, OnlyTheCopysOwnPartsAreKept) {
     const char* name;
     bool addComponent, addChild, destroyPart;
     bool reused;
+    bool swapComponent = false;  // one destroyed and one added: as many as before
   };
   const Case cases[] = {
       {"unchanged", false, false, false, true},
       {"a child from elsewhere goes, the copy stays", false, true, false, true},
       {"a component added at run time", true, false, false, false},
       {"one of its parts destroyed", false, false, true, false},
+      {"a component destroyed and another added", false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,7 +256,9 @@ TEST_F(Pools, OnlyTheCopysOwnPartsAreKept) {
     }
     if (c.addComponent) copy->addComponent<Probe>()->label = "extra";
     if (c.destroyPart) engine.destroy(copy->getComponent<Volume>()->part.get());
+    if (c.swapComponent) engine.destroy(copy->getComponent<Probe>());
     engine.step(frame);
+    if (c.swapComponent) copy->addComponent<Probe>()->label = "other";
     journal().clear();
     engine.destroy(copy);
     engine.step(frame);
