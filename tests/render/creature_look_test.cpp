@@ -6,6 +6,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -49,11 +50,21 @@ double share(const fs::path& png, float x0, float y0, float x1, float y1, const 
   return all ? double(hits) / double(all) : 0;
 }
 
-class ChosenLook : public ::testing::Test {
+struct Case {
+  const char* set;     // the level set played
+  int item;            // the shop item bought and chosen
+  const char* key;     // what its ownership is saved under
+  const char* looks;   // what to look for
+  Kind kind;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.set << " " << c.key; }
+
+class ChosenLook : public ::testing::TestWithParam<Case> {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("stomrax-look-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir = fs::temp_directory_path() / ("stomrax-look-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -110,40 +121,34 @@ protected:
   fs::path dir;
 };
 
-struct Case {
-  const char* set;     // the level set played
-  int item;            // the shop item bought and chosen
-  const char* key;     // what its ownership is saved under
-  const char* looks;   // what to look for
-  Kind kind;
-};
-
 }  // namespace
 
 // The tiger skin in the city and the mecha in the jungle, each against the free skin in the same
-// shop and the same level: the preview and the creature in play take the chosen look.
-TEST_F(ChosenLook, ABoughtAndChosenItemIsWhatTheCreatureLooksLikeInThePreviewAndInEachSet) {
-  const Case cases[] = {{"city", 1, "skin_tiger", "tiger orange", tigerOrange},
-                        {"jungle", 3, "skin_mecha", "mecha steel", steel}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.set) + " " + c.key);
-    fs::path bought = funded(std::string("bought-") + c.set), plain = funded(std::string("plain-") + c.set);
-    fs::path boughtShop = shop(bought, c.item, true), plainShop = shop(plain, 0, false);
-    EXPECT_EQ(saved(bought, c.key), 1) << "bought";
-    EXPECT_EQ(saved(bought, "setTexture"), c.item) << "chosen";
-    EXPECT_EQ(saved(plain, "setTexture"), 0);
+// shop and the same level: the preview and the creature in play take the chosen look. Each set
+// is its own case, so that they run side by side.
+TEST_P(ChosenLook, ABoughtAndChosenItemIsWhatTheCreatureLooksLikeInThePreviewAndInEachSet) {
+  const Case& c = GetParam();
+  fs::path bought = funded(std::string("bought-") + c.set), plain = funded(std::string("plain-") + c.set);
+  fs::path boughtShop = shop(bought, c.item, true), plainShop = shop(plain, 0, false);
+  EXPECT_EQ(saved(bought, c.key), 1) << "bought";
+  EXPECT_EQ(saved(bought, "setTexture"), c.item) << "chosen";
+  EXPECT_EQ(saved(plain, "setTexture"), 0);
 
-    // The preview stands left of the middle, under the top bar.
-    double inShop = share(boughtShop, 0.30f, 0.22f, 0.52f, 0.68f, c.kind);
-    double plainInShop = share(plainShop, 0.30f, 0.22f, 0.52f, 0.68f, c.kind);
-    EXPECT_GT(inShop, plainInShop + 0.1) << c.looks << " in the preview; the free skin's has " << plainInShop;
-    EXPECT_GT(inShop, 3 * plainInShop) << c.looks << " in the preview; the free skin's has " << plainInShop;
+  // The preview stands left of the middle, under the top bar.
+  double inShop = share(boughtShop, 0.30f, 0.22f, 0.52f, 0.68f, c.kind);
+  double plainInShop = share(plainShop, 0.30f, 0.22f, 0.52f, 0.68f, c.kind);
+  EXPECT_GT(inShop, plainInShop + 0.1) << c.looks << " in the preview; the free skin's has " << plainInShop;
+  EXPECT_GT(inShop, 3 * plainInShop) << c.looks << " in the preview; the free skin's has " << plainInShop;
 
-    // The creature stands at the bottom middle, the camera behind it.
-    fs::path boughtLevel = level(bought, c.set), plainLevel = level(plain, c.set);
-    double inLevel = share(boughtLevel, 0.44f, 0.40f, 0.56f, 0.76f, c.kind);
-    double plainInLevel = share(plainLevel, 0.44f, 0.40f, 0.56f, 0.76f, c.kind);
-    EXPECT_GT(inLevel, plainInLevel + 0.1) << c.looks << " on the creature; the free skin's has " << plainInLevel;
-    EXPECT_GT(inLevel, 3 * plainInLevel) << c.looks << " on the creature; the free skin's has " << plainInLevel;
-  }
+  // The creature stands at the bottom middle, the camera behind it.
+  fs::path boughtLevel = level(bought, c.set), plainLevel = level(plain, c.set);
+  double inLevel = share(boughtLevel, 0.44f, 0.40f, 0.56f, 0.76f, c.kind);
+  double plainInLevel = share(plainLevel, 0.44f, 0.40f, 0.56f, 0.76f, c.kind);
+  EXPECT_GT(inLevel, plainInLevel + 0.1) << c.looks << " on the creature; the free skin's has " << plainInLevel;
+  EXPECT_GT(inLevel, 3 * plainInLevel) << c.looks << " on the creature; the free skin's has " << plainInLevel;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, ChosenLook,
+                         ::testing::Values(Case{"city", 1, "skin_tiger", "tiger orange", tigerOrange},
+                                           Case{"jungle", 3, "skin_mecha", "mecha steel", steel}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.set); });
