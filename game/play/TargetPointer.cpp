@@ -79,8 +79,9 @@ void TargetPointer::LateUpdate() {
         if (t == own) return true;
       return false;
     };
+    engine().findObjectsOfType(statuses_);
     for (bool ownOnly : {true, false}) {
-      for (StatusC* s : engine().findObjectsOfType<StatusC>()) {
+      for (StatusC* s : statuses_) {
         GameObject* go = s->gameObject();
         if (!s->dead && s->health > 0 && go->compareTag("Enemy") && killCountsForQuest(q, go->name) && (!ownOnly || inside(go)))
           consider(go);
@@ -89,9 +90,11 @@ void TargetPointer::LateUpdate() {
     }
   }
   if (wrecks) {
-    for (TargetMarker* m : engine().findObjectsOfType<TargetMarker>())
+    engine().findObjectsOfType(markers_);
+    engine().findObjectsOfType(vehicles_);
+    for (TargetMarker* m : markers_)
       if (m->isActiveAndEnabled() && m->target && !m->target->temp) consider(m->target->gameObject());
-    for (VehicleHealth* v : engine().findObjectsOfType<VehicleHealth>())
+    for (VehicleHealth* v : vehicles_)
       if (!v->temp && v->gameObject()->compareTag("Vehicle")) consider(v->gameObject());
   }
   if (!nearest || anyInSight) return;

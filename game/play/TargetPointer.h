@@ -5,10 +5,15 @@
 // red as the buildings' markers.
 // It draws itself in the immediate-mode GUI, so a level needs only this object.
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 
 namespace sx {
+
+class StatusC;
+class TargetMarker;
+class VehicleHealth;
 
 class TargetPointer : public Behaviour {
 public:
@@ -33,6 +38,10 @@ public:
 
 private:
   Ref<GameObject> pointing_;
+  // Kept from frame to frame, so looking for what is left allocates nothing.
+  std::vector<StatusC*> statuses_;
+  std::vector<TargetMarker*> markers_;
+  std::vector<VehicleHealth*> vehicles_;
   Vector2 at_;
   float angle_ = 0;
 };
